@@ -1,0 +1,1 @@
+// The artwork is reached through Qt resources (":/assets/<name>.svg").

@@ -1,0 +1,239 @@
+#include "database.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+namespace catalogue {
+
+Row::Row(std::shared_ptr<const QStringList> columns, QVariantList values)
+    : columns_(std::move(columns)), values_(std::move(values)) {}
+
+const QStringList &Row::columns() const {
+    static const QStringList none;
+    return columns_ ? *columns_ : none;
+}
+
+int Row::indexOf(const QString &column) const {
+    if (!columns_)
+        return -1;
+    for (int i = 0; i < columns_->size(); ++i)
+        if (columns_->at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant Row::value(const QString &column) const { return value(indexOf(column)); }
+
+qint64 Row::integer(const QString &column, qint64 fallback) const {
+    const QVariant v = value(column);
+    if (v.isNull())
+        return fallback;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? qint64(qRound64(d)) : fallback;
+}
+
+namespace {
+
+QString describe(const QSqlError &error) {
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    return text;
+}
+
+void bindAll(QSqlQuery &q, const QVariantList &params) {
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params[i]);
+}
+
+} // namespace
+
+Database::Database(const QString &file)
+    : file_(file), connection_name_(QStringLiteral("catalogue-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+
+Database::~Database() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection_name_, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connection_name_);
+}
+
+void Database::openConnection() {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name_);
+    db.setDatabaseName(file_);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        throw DbError(QStringLiteral("Cannot open the catalogue %1: %2").arg(file_, describe(db.lastError())).toStdString());
+    // Engine-specific tuning stays inside this service.
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        QSqlQuery q(db);
+        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF"}) {
+            if (!q.exec(QString::fromLatin1(pragma)))
+                throw DbError(QStringLiteral("The catalogue %1 is not a database: %2")
+                                  .arg(file_, describe(q.lastError()))
+                                  .toStdString());
+        }
+    }
+}
+
+std::unique_ptr<Database> Database::open(const QString &file) {
+    const QFileInfo info(file);
+    if (!info.exists())
+        throw DbError(QStringLiteral("The catalogue %1 is missing.").arg(file).toStdString());
+    if (!info.isFile() || !info.isReadable())
+        throw DbError(QStringLiteral("The catalogue %1 cannot be read.").arg(file).toStdString());
+    std::unique_ptr<Database> db(new Database(file));
+    db->openConnection();
+    int version = 0;
+    try {
+        version = db->schemaVersion();
+    } catch (const DbError &) {
+        throw DbError(QStringLiteral("The catalogue %1 is not a database.").arg(file).toStdString());
+    }
+    if (version != kSchemaVersion)
+        throw DbError(QStringLiteral("The catalogue %1 has schema version %2; this program needs version %3.")
+                          .arg(file)
+                          .arg(version)
+                          .arg(kSchemaVersion)
+                          .toStdString());
+    return db;
+}
+
+std::unique_ptr<Database> Database::openForCreate(const QString &file) {
+    std::unique_ptr<Database> db(new Database(file));
+    db->openConnection();
+    return db;
+}
+
+QSqlDatabase Database::connection() const { return QSqlDatabase::database(connection_name_, false); }
+
+int Database::schemaVersion() {
+    QSqlQuery q(connection());
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        throw DbError(QStringLiteral("Cannot read the schema version of %1: %2").arg(file_, describe(q.lastError())).toStdString());
+    return q.value(0).toInt();
+}
+
+int Database::execute(const QString &sql, const QVariantList &params) {
+    QSqlQuery q(connection());
+    if (!q.prepare(sql))
+        throw DbError(QStringLiteral("Catalogue statement refused: %1 (%2)").arg(describe(q.lastError()), sql).toStdString());
+    bindAll(q, params);
+    if (!q.exec())
+        throw DbError(QStringLiteral("Catalogue statement failed: %1 (%2)").arg(describe(q.lastError()), sql).toStdString());
+    return q.numRowsAffected();
+}
+
+qint64 Database::insert(const QString &sql, const QVariantList &params) {
+    QSqlQuery q(connection());
+    if (!q.prepare(sql))
+        throw DbError(QStringLiteral("Catalogue statement refused: %1 (%2)").arg(describe(q.lastError()), sql).toStdString());
+    bindAll(q, params);
+    if (!q.exec())
+        throw DbError(QStringLiteral("Catalogue insert failed: %1 (%2)").arg(describe(q.lastError()), sql).toStdString());
+    return q.lastInsertId().toLongLong();
+}
+
+Rows Database::query(const QString &sql, const QVariantList &params) {
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(QStringLiteral("Catalogue query refused: %1 (%2)").arg(describe(q.lastError()), sql).toStdString());
+    bindAll(q, params);
+    if (!q.exec())
+        throw DbError(QStringLiteral("Catalogue query failed: %1 (%2)").arg(describe(q.lastError()), sql).toStdString());
+    const QSqlRecord record = q.record();
+    auto columns = std::make_shared<QStringList>();
+    for (int i = 0; i < record.count(); ++i)
+        columns->append(record.fieldName(i));
+    Rows rows;
+    while (q.next()) {
+        QVariantList values;
+        values.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            values.append(q.value(i));
+        rows.emplace_back(columns, std::move(values));
+    }
+    if (q.lastError().isValid())
+        throw DbError(QStringLiteral("Catalogue query failed: %1 (%2)").arg(describe(q.lastError()), sql).toStdString());
+    return rows;
+}
+
+std::optional<Row> Database::queryOne(const QString &sql, const QVariantList &params) {
+    Rows rows = query(sql, params);
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params) {
+    const auto row = queryOne(sql, params);
+    return row ? row->value(0) : QVariant();
+}
+
+Page Database::queryPage(const QString &sql, const QVariantList &params, int page, int pageSize) {
+    Page result;
+    result.total = scalar(QStringLiteral("select count(*) from (%1) counted").arg(sql), params).toLongLong();
+    if (result.total == 0) {
+        result.page = page < 1 ? 1 : page;
+        return result;
+    }
+    result.page_count = int((result.total + pageSize - 1) / pageSize);
+    result.page = std::clamp(page, 1, result.page_count);
+    QVariantList withLimit = params;
+    withLimit << pageSize << qint64(result.page - 1) * pageSize;
+    result.rows = query(sql + QStringLiteral(" limit ? offset ?"), withLimit);
+    return result;
+}
+
+void Database::executeScript(const QString &script) {
+    // Statements end with ";" at the end of a line; "--" lines are comments.
+    QString statement;
+    const QStringList lines = script.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("--")) || trimmed.isEmpty())
+            continue;
+        statement += line + QLatin1Char('\n');
+        if (trimmed.endsWith(QLatin1Char(';'))) {
+            QSqlQuery q(connection());
+            if (!q.exec(statement))
+                throw DbError(QStringLiteral("Catalogue script failed: %1 (%2)").arg(describe(q.lastError()), statement).toStdString());
+            statement.clear();
+        }
+    }
+}
+
+void Database::begin() {
+    if (!connection().transaction())
+        throw DbError(QStringLiteral("Cannot begin a transaction on %1: %2").arg(file_, describe(connection().lastError())).toStdString());
+}
+
+void Database::commit() {
+    if (!connection().commit())
+        throw DbError(QStringLiteral("Cannot commit to %1: %2").arg(file_, describe(connection().lastError())).toStdString());
+}
+
+void Database::rollback() { connection().rollback(); }
+
+void Database::transaction(const std::function<void()> &work) {
+    begin();
+    try {
+        work();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    commit();
+}
+
+} // namespace catalogue

@@ -1,0 +1,108 @@
+#pragma once
+// The catalogue's database service: the one place that opens connections and runs SQL.
+// Every statement takes its values as bound parameters ("?" placeholders); no value is
+// ever pasted into SQL text. Errors are thrown as DbError and never swallowed here.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace catalogue {
+
+class DbError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// One result row; values are read by column name (case-insensitive, as the catalogue's
+// SQL is) or by position.
+class Row {
+public:
+    Row() = default;
+    Row(std::shared_ptr<const QStringList> columns, QVariantList values);
+
+    QVariant value(const QString &column) const;
+    QVariant value(int index) const { return index >= 0 && index < values_.size() ? values_[index] : QVariant(); }
+    bool has(const QString &column) const { return indexOf(column) >= 0; }
+    bool isNull(const QString &column) const { return value(column).isNull(); }
+    // Integer value; `fallback` when the field is empty or not a number.
+    qint64 integer(const QString &column, qint64 fallback = 0) const;
+    QString text(const QString &column) const { return value(column).toString(); }
+    int size() const { return int(values_.size()); }
+    const QStringList &columns() const;
+
+private:
+    int indexOf(const QString &column) const;
+    std::shared_ptr<const QStringList> columns_;
+    QVariantList values_;
+};
+
+using Rows = std::vector<Row>;
+
+// One page of a result: rows 8(page-1)+1 .. 8*page, the page actually shown (clamped to
+// the last page when the result shrank) and the number of pages (0 for an empty result).
+struct Page {
+    Rows rows;
+    int page = 1;
+    int page_count = 0;
+    qint64 total = 0;
+};
+
+class Database {
+public:
+    // Version of the schema that this code reads and writes (PRAGMA user_version).
+    static constexpr int kSchemaVersion = 1;
+
+    // Opens an existing catalogue. Throws DbError with a message naming the file when it is
+    // missing, not a database, or of another schema version.
+    static std::unique_ptr<Database> open(const QString &file);
+    // Opens (creating if needed) a file without checking its schema; used to build catalogues.
+    static std::unique_ptr<Database> openForCreate(const QString &file);
+
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Runs an insert, update or delete; returns the number of rows changed.
+    int execute(const QString &sql, const QVariantList &params = {});
+    // Runs an insert and returns the new row's id.
+    qint64 insert(const QString &sql, const QVariantList &params = {});
+    Rows query(const QString &sql, const QVariantList &params = {});
+    std::optional<Row> queryOne(const QString &sql, const QVariantList &params = {});
+    // The value of the first column of the first row, or an invalid QVariant.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // Page `page` (1-based) of `sql` with `pageSize` rows a page. `sql` must not end in LIMIT.
+    Page queryPage(const QString &sql, const QVariantList &params, int page, int pageSize = 8);
+    // Runs a script of statements separated by ";" lines (schema files).
+    void executeScript(const QString &script);
+
+    // Runs `work` inside one transaction; commits when it returns, rolls back when it throws.
+    void transaction(const std::function<void()> &work);
+    // Explicit transaction control, for work that spans UI events (a cancellable scan).
+    void begin();
+    void commit();
+    void rollback();
+
+    // The connection, for Qt models that need one (read-only grids). Run no SQL text on it
+    // outside this folder.
+    QSqlDatabase connection() const;
+    QString fileName() const { return file_; }
+    int schemaVersion();
+
+private:
+    explicit Database(const QString &file);
+    void openConnection();
+
+    QString file_;
+    QString connection_name_;
+};
+
+} // namespace catalogue

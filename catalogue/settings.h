@@ -1,0 +1,45 @@
+#pragma once
+// The installation settings file "setup.ini": its first line, split at "|", fields kept as
+// they stand. Both programs read it at start-up from their working folder.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace catalogue {
+
+// A start-up failure: the message names the file and the problem, for one message box.
+class StartupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+struct Settings {
+    QString data_folder;   // field 1
+    QString channel_mode;  // field 2 (room program)
+    QString shutdown_word; // field 3 (room program)
+    QStringList fields;    // every field of the first line, as written
+};
+
+// Decodes the file's bytes: UTF-8 (with or without BOM) when valid, otherwise GB18030.
+QString decodeSettingsText(const QByteArray &bytes);
+
+// Parses the first line of `text`. Throws StartupError naming `fileName` when the line is
+// empty or has fewer than `requiredFields` fields.
+Settings parseSettings(const QString &text, int requiredFields, const QString &fileName = QStringLiteral("setup.ini"));
+
+// Reads `path`; throws StartupError when it is missing, unreadable, empty or too short.
+Settings readSettings(const QString &path, int requiredFields);
+
+// A song's file or a singer's picture: the data folder joined with a stored relative name.
+// "\" inside the stored name is read as "/"; the data folder is used as written.
+QString dataPath(const QString &dataFolder, const QString &relative);
+QString picturePath(const QString &dataFolder, const QString &picfile);
+
+// `channel_mode` read as a number; text that is not a number reads as 0 (original vocal).
+int channelModeNumber(const QString &channelMode);
+
+} // namespace catalogue

@@ -1,0 +1,89 @@
+#pragma once
+// The playback engine: one GStreamer pipeline at a time for one MPEG file, the choice of
+// the vocal or accompaniment version, volume, pause, stop and position. Nothing
+// GStreamer-typed appears here; the pipeline lives in the implementation.
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+namespace playback {
+
+class VideoView;
+
+class EngineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+struct EngineOptions {
+    // Device: the system's sound output (a null sink with one warning when there is none).
+    // Null: sound is decoded and discarded. Tap: sound is kept for tone_power() (tests, benches).
+    enum class Audio { Device, Null, Tap };
+    Audio audio = Audio::Device;
+    // From SONGBOOTH_AUDIO = device | null | tap (default device).
+    static EngineOptions fromEnvironment();
+};
+
+class Engine : public QObject {
+    Q_OBJECT
+public:
+    explicit Engine(EngineOptions options = EngineOptions::fromEnvironment(), QObject *parent = nullptr);
+    ~Engine() override;
+
+    // Building the pipeline for one file, called in this order; 1 = done, 0 = failed.
+    int build_graph(const QString &path);     // 0: the file cannot be opened, or a needed element is missing
+    int connect_source(const QString &path);  // 0: the file is not a stream the demuxer accepts
+    void render_streams(const QString &path); // sets media_kind; throws EngineError when the streams cannot be prepared
+    void release_graph();                     // drops the pipeline (no Stop issued by the caller)
+    bool has_graph() const;
+
+    int media_kind() const; // 2 = MPEG-1 system stream (VideoCD), 1 = MPEG-2 program stream; kept otherwise
+
+    // -1 = no graph / playback not allowed yet; 0 stopped, 1 paused, 2 running (last value read).
+    int play_state() const;
+    void set_play_state(int state);
+    int read_state(); // reads the pipeline's state into play_state and returns it
+
+    void pause_resume();
+    void stop_playback();
+    void select_channel(int channel); // 0 or 1; runs the pipeline; nothing while play_state is -1
+    void volume_up();
+    void volume_down();
+    int volume() const;          // hundredths of a decibel, -10000 (silent) .. 0 (full)
+    void set_volume(int hundredthsDb); // nothing while play_state is -1
+    static int song_volume(double percent); // the song volume rule: percent of full → hundredths of a dB
+
+    // End-of-song poll: 1 when the stream has played to its end (or failed while playing), else 0.
+    int completion_code() const;
+    QString last_error() const;
+
+    double duration() const; // seconds, 0 when unknown
+    double position() const; // seconds from the start of the file
+    void seek(double seconds);
+    void stop(); // Stop without releasing (used around a seek)
+    void run();
+
+    QSize video_size() const; // the video's own size, known after render_streams
+    void set_video_view(VideoView *view);
+    VideoView *video_view() const;
+
+    // Audio::Tap only: power of a tone at `hz` in the newest `windowMs` of sound, relative to
+    // the window's total power (0..1), over both channels mixed.
+    double tone_power(double hz, int windowMs = 200) const;
+
+signals:
+    void completed();                     // end of stream (or failure while playing): completion_code() is 1
+    void failed(const QString &message);  // an error while playing, already logged
+    void firstFrame();                    // the first video frame of the current file reached the view
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace playback
