@@ -1,0 +1,80 @@
+#pragma once
+// Everything the room program reads from and writes to the catalogue: the song lists,
+// the queue ("vod") and the singer wall. Screens call these; none of them holds SQL.
+
+#include "database.h"
+#include "songs.h"
+
+#include <QDateTime>
+
+#include <optional>
+#include <vector>
+
+namespace catalogue {
+
+// What a menu chose before it shows the song list.
+struct SongSelection {
+    int list_mode = 0;          // 1..7
+    int title_length = 0;       // mode 1: 1..7 exactly, 8 = eight or more
+    QString song_initials;      // mode 2: prefix of s_name_short
+    qint64 chosen_singer_id = 0;// mode 3: solo songs and both partners of a duet
+    QString singer_initials;    // mode 4: prefix of the (solo) singer's sg_name_short
+    int chosen_language = 0;    // mode 5
+    int chosen_type = 0;        // mode 6
+};
+
+struct QueueEntry {
+    qint64 queue_id = 0; // v_id
+    Song song;
+};
+
+class RoomCatalogue {
+public:
+    // Songs a list shows at most (most played first).
+    static constexpr int kListLimit = 24;
+
+    explicit RoomCatalogue(Database &db) : db_(db) {}
+
+    // The song list of a selection: up to kListLimit songs, most played first. A list_mode
+    // outside 1..7 gives an empty list.
+    std::vector<Song> songList(const SongSelection &selection);
+
+    // Head of the queue: the first waiting row in queue order whose song exists.
+    std::optional<QueueEntry> queueHead();
+    // Background play: the song with the smallest s_id above `afterId`, wrapping round to the
+    // smallest s_id; nothing when the catalogue has no songs.
+    std::optional<Song> nextSongAfter(qint64 afterId);
+    std::optional<Song> song(qint64 id);
+
+    // Waiting queue rows (not started) joined with their songs, in queue order.
+    std::vector<QueueEntry> waitingQueue();
+    // Whether the song has a waiting queue row (shown red in the lists).
+    bool isWaiting(qint64 songId);
+
+    qint64 orderSong(qint64 songId);                       // new queue row; returns v_id
+    void markStarted(qint64 queueId);                      // v_iscompleted = 1
+    void raiseHit(qint64 songId);                          // s_hit + 1
+    void removeFromQueue(qint64 queueId);
+    void moveToFront(qint64 queueId, const QDateTime &when); // v_firsttime = when (milliseconds kept)
+    void clearQueue();                                     // every row, waiting and started
+
+    // sg_name of the singer whose id is `id` written in decimal; empty when there is none or
+    // `id` is not a number.
+    QString singerName(const QString &id);
+    // The singer text of a list row: for a love duet (type 1) with exactly two ids the two
+    // names joined by one blank, otherwise singerName(s_singer).
+    QString singerNames(const Song &song);
+
+    // Visible (sg_hide = 0) singers of one kind, newest (highest sg_id) first, page by page.
+    struct SingerPage {
+        std::vector<Singer> singers;
+        int page = 1;
+        int page_count = 0;
+    };
+    SingerPage visibleSingers(int kind, int page, int pageSize = 8);
+
+private:
+    Database &db_;
+};
+
+} // namespace catalogue

@@ -1,0 +1,35 @@
+#pragma once
+// Catalogue rows as the programs use them.
+
+#include <QString>
+#include <QStringList>
+
+namespace catalogue {
+
+struct Song {
+    qint64 id = 0;          // s_id
+    QString name;           // s_name
+    QString name_short;     // s_name_short
+    QString singer;         // s_singer: one sg_id, or two joined by "," for a duet
+    int language = 0;       // s_language 1..6
+    int type = 0;           // s_type 0..5 (1 = love duet)
+    int sing_channel = 0;   // s_sing_channel
+    int music_channel = 1;  // s_music_channel
+    int volume = 100;       // s_volume, percent
+    QString songfile;       // s_songfile, relative to the data folder
+    qint64 hit = 0;         // s_hit
+};
+
+struct Singer {
+    qint64 id = 0;          // sg_id
+    QString name;           // sg_name
+    QString name_short;     // sg_name_short
+    int kind = 1;           // sg_kind 1 male, 2 female, 3 band or group
+    QString picfile;        // sg_picfile, relative to <data folder>/pic
+    int hide = 0;           // sg_hide
+};
+
+// The ids of a duet: exactly two ids when `singer` is "a,b" with both numbers, else empty.
+QStringList duetIds(const QString &singer);
+
+} // namespace catalogue

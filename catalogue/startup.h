@@ -1,0 +1,27 @@
+#pragma once
+// The start-up steps both programs share: read setup.ini and open ktv.db in the working folder.
+
+#include "database.h"
+#include "settings.h"
+
+#include <memory>
+
+namespace catalogue {
+
+inline constexpr const char *kSettingsFile = "setup.ini";
+inline constexpr const char *kCatalogueFile = "ktv.db";
+
+struct Installation {
+    Settings settings;
+    std::unique_ptr<Database> db;
+};
+
+// Reads `folder`/setup.ini (at least `requiredFields` fields) and opens `folder`/ktv.db.
+// Throws StartupError with one message naming the file and the problem.
+Installation openInstallation(const QString &folder, int requiredFields);
+
+// Makes an empty catalogue at `file`: the schema and the spell table. Refuses (StartupError)
+// when the file already exists.
+void createCatalogue(const QString &file);
+
+} // namespace catalogue
