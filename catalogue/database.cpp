@@ -91,6 +91,8 @@ std::unique_ptr<Database> Database::open(const QString &file) {
         throw DbError(QStringLiteral("The catalogue %1 is missing.").arg(file).toStdString());
     if (!info.isFile() || !info.isReadable())
         throw DbError(QStringLiteral("The catalogue %1 cannot be read.").arg(file).toStdString());
+    if (info.size() == 0)
+        throw DbError(QStringLiteral("The catalogue %1 is an empty file, not a catalogue.").arg(file).toStdString());
     std::unique_ptr<Database> db(new Database(file));
     db->openConnection();
     int version = 0;
@@ -99,6 +101,10 @@ std::unique_ptr<Database> Database::open(const QString &file) {
     } catch (const DbError &) {
         throw DbError(QStringLiteral("The catalogue %1 is not a database.").arg(file).toStdString());
     }
+    if (version == 0)
+        throw DbError(QStringLiteral("The catalogue %1 is a database but not a song catalogue (it has no schema version).")
+                          .arg(file)
+                          .toStdString());
     if (version != kSchemaVersion)
         throw DbError(QStringLiteral("The catalogue %1 has schema version %2; this program needs version %3.")
                           .arg(file)
@@ -196,20 +202,39 @@ Page Database::queryPage(const QString &sql, const QVariantList &params, int pag
 }
 
 void Database::executeScript(const QString &script) {
-    // Statements end with ";" at the end of a line; "--" lines are comments.
+    // Statements end with ";" at the end of a line; "--" lines are comments. A trigger's
+    // body holds statements of its own and ends only at its "end;" line.
     QString statement;
+    bool inTrigger = false;
     const QStringList lines = script.split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(QLatin1String("--")) || trimmed.isEmpty())
             continue;
+        if (statement.isEmpty())
+            inTrigger = trimmed.startsWith(QLatin1String("create trigger"), Qt::CaseInsensitive);
         statement += line + QLatin1Char('\n');
-        if (trimmed.endsWith(QLatin1Char(';'))) {
+        const bool ends = inTrigger ? trimmed.compare(QLatin1String("end;"), Qt::CaseInsensitive) == 0
+                                    : trimmed.endsWith(QLatin1Char(';'));
+        if (ends) {
             QSqlQuery q(connection());
             if (!q.exec(statement))
                 throw DbError(QStringLiteral("Catalogue script failed: %1 (%2)").arg(describe(q.lastError()), statement).toStdString());
             statement.clear();
         }
+    }
+    if (!statement.trimmed().isEmpty())
+        throw DbError(QStringLiteral("Catalogue script ends inside a statement: %1").arg(statement).toStdString());
+}
+
+void Database::executeMany(const QString &sql, const std::vector<QVariantList> &rows) {
+    QSqlQuery q(connection());
+    if (!q.prepare(sql))
+        throw DbError(QStringLiteral("Catalogue statement refused: %1 (%2)").arg(describe(q.lastError()), sql).toStdString());
+    for (const QVariantList &params : rows) {
+        bindAll(q, params);
+        if (!q.exec())
+            throw DbError(QStringLiteral("Catalogue statement failed: %1 (%2)").arg(describe(q.lastError()), sql).toStdString());
     }
 }
 

@@ -83,6 +83,8 @@ public:
     Page queryPage(const QString &sql, const QVariantList &params, int page, int pageSize = 8);
     // Runs a script of statements separated by ";" lines (schema files).
     void executeScript(const QString &script);
+    // Runs one prepared statement once for each parameter list (bulk loads).
+    void executeMany(const QString &sql, const std::vector<QVariantList> &rows);
 
     // Runs `work` inside one transaction; commits when it returns, rolls back when it throws.
     void transaction(const std::function<void()> &work);

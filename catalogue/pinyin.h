@@ -1,6 +1,7 @@
 #pragma once
 // Pinyin-initial keys of names, as the room's searches match them. The initial of a Chinese
 // character comes from the catalogue's spell table; a character the table lacks is kept.
+// The table is read once, on the first lookup, and kept for the abbreviator's lifetime.
 
 #include "database.h"
 
@@ -24,8 +25,11 @@ public:
     QString initialOf(const QString &character);
 
 private:
+    void loadSpellings();
+
     Database &db_;
-    QHash<QString, QString> cache_;
+    QHash<QString, QString> cache_; // character (ASCII letters lower-cased) -> its piece
+    bool loaded_ = false;
 };
 
 } // namespace catalogue

@@ -3,6 +3,7 @@
 // the queue ("vod") and the singer wall. Screens call these; none of them holds SQL.
 
 #include "database.h"
+#include "room_statements.h"
 #include "songs.h"
 
 #include <QDateTime>
@@ -12,17 +13,6 @@
 
 namespace catalogue {
 
-// What a menu chose before it shows the song list.
-struct SongSelection {
-    int list_mode = 0;          // 1..7
-    int title_length = 0;       // mode 1: 1..7 exactly, 8 = eight or more
-    QString song_initials;      // mode 2: prefix of s_name_short
-    qint64 chosen_singer_id = 0;// mode 3: solo songs and both partners of a duet
-    QString singer_initials;    // mode 4: prefix of the (solo) singer's sg_name_short
-    int chosen_language = 0;    // mode 5
-    int chosen_type = 0;        // mode 6
-};
-
 struct QueueEntry {
     qint64 queue_id = 0; // v_id
     Song song;
@@ -31,7 +21,7 @@ struct QueueEntry {
 class RoomCatalogue {
 public:
     // Songs a list shows at most (most played first).
-    static constexpr int kListLimit = 24;
+    static constexpr int kListLimit = kSongListLimit;
 
     explicit RoomCatalogue(Database &db) : db_(db) {}
 

@@ -1,0 +1,149 @@
+#include "room_catalogue.h"
+
+#include <limits>
+
+namespace catalogue {
+
+namespace {
+
+const QString kFirstTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+
+Song songFrom(const Row &row) {
+    Song s;
+    s.id = row.integer(QStringLiteral("s_id"));
+    s.name = row.text(QStringLiteral("s_name"));
+    s.name_short = row.text(QStringLiteral("s_name_short"));
+    s.singer = row.text(QStringLiteral("s_singer"));
+    s.language = int(row.integer(QStringLiteral("s_language")));
+    s.type = int(row.integer(QStringLiteral("s_type")));
+    s.sing_channel = int(row.integer(QStringLiteral("s_sing_channel"), 0));
+    s.music_channel = int(row.integer(QStringLiteral("s_music_channel"), 1));
+    s.volume = int(row.integer(QStringLiteral("s_volume"), 100));
+    s.songfile = row.text(QStringLiteral("s_songfile"));
+    s.hit = row.integer(QStringLiteral("s_hit"));
+    return s;
+}
+
+std::vector<Song> songsFrom(const Rows &rows) {
+    std::vector<Song> songs;
+    songs.reserve(rows.size());
+    for (const Row &row : rows)
+        songs.push_back(songFrom(row));
+    return songs;
+}
+
+std::optional<qint64> parseId(const QString &text) {
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+} // namespace
+
+std::vector<Song> RoomCatalogue::songList(const SongSelection &selection) {
+    const Statement statement = songListStatement(selection);
+    if (statement.sql.isEmpty())
+        return {};
+    return songsFrom(db_.query(statement.sql, statement.params));
+}
+
+std::vector<QueueEntry> RoomCatalogue::waitingQueue() {
+    const Statement statement = waitingQueueStatement();
+    const Rows rows = db_.query(statement.sql, statement.params);
+    std::vector<QueueEntry> entries;
+    entries.reserve(rows.size());
+    for (const Row &row : rows)
+        entries.push_back(QueueEntry{row.integer(QStringLiteral("v_id")), songFrom(row)});
+    return entries;
+}
+
+std::optional<QueueEntry> RoomCatalogue::queueHead() {
+    const Statement statement = waitingQueueStatement();
+    const auto row = db_.queryOne(statement.sql + QStringLiteral(" limit 1"), statement.params);
+    if (!row)
+        return std::nullopt;
+    return QueueEntry{row->integer(QStringLiteral("v_id")), songFrom(*row)};
+}
+
+std::optional<Song> RoomCatalogue::nextSongAfter(qint64 afterId) {
+    // Past the highest s_id the catalogue starts again from its first song.
+    for (const qint64 after : {afterId, std::numeric_limits<qint64>::min()}) {
+        const Statement statement = nextSongStatement(after);
+        if (const auto row = db_.queryOne(statement.sql, statement.params))
+            return songFrom(*row);
+    }
+    return std::nullopt;
+}
+
+std::optional<Song> RoomCatalogue::song(qint64 id) {
+    const Statement statement = songStatement(id);
+    const auto row = db_.queryOne(statement.sql, statement.params);
+    if (!row)
+        return std::nullopt;
+    return songFrom(*row);
+}
+
+bool RoomCatalogue::isWaiting(qint64 songId) {
+    const Statement statement = waitingCheckStatement(songId);
+    return db_.queryOne(statement.sql, statement.params).has_value();
+}
+
+qint64 RoomCatalogue::orderSong(qint64 songId) {
+    return db_.insert(QStringLiteral("insert into vod(v_song) values(?)"), {songId});
+}
+
+void RoomCatalogue::markStarted(qint64 queueId) {
+    db_.execute(QStringLiteral("update vod set v_iscompleted = 1 where v_id = ?"), {queueId});
+}
+
+void RoomCatalogue::raiseHit(qint64 songId) {
+    db_.execute(QStringLiteral("update song set s_hit = s_hit + 1 where s_id = ?"), {songId});
+}
+
+void RoomCatalogue::removeFromQueue(qint64 queueId) {
+    db_.execute(QStringLiteral("delete from vod where v_id = ?"), {queueId});
+}
+
+void RoomCatalogue::moveToFront(qint64 queueId, const QDateTime &when) {
+    db_.execute(QStringLiteral("update vod set v_firsttime = ? where v_id = ?"),
+                {when.toString(kFirstTimeFormat), queueId});
+}
+
+void RoomCatalogue::clearQueue() { db_.execute(QStringLiteral("delete from vod")); }
+
+QString RoomCatalogue::singerName(const QString &id) {
+    const auto number = parseId(id);
+    if (!number)
+        return {};
+    return db_.scalar(QStringLiteral("select sg_name from singer where sg_id = ?"), {*number}).toString();
+}
+
+QString RoomCatalogue::singerNames(const Song &song) {
+    if (song.type == 1) {
+        const QStringList ids = duetIds(song.singer);
+        if (ids.size() == 2)
+            return singerName(ids.at(0)) + QLatin1Char(' ') + singerName(ids.at(1));
+    }
+    return singerName(song.singer);
+}
+
+RoomCatalogue::SingerPage RoomCatalogue::visibleSingers(int kind, int page, int pageSize) {
+    const Statement statement = visibleSingersStatement(kind);
+    const Page result = db_.queryPage(statement.sql, statement.params, page, pageSize);
+    SingerPage out;
+    out.page = result.page;
+    out.page_count = result.page_count;
+    for (const Row &row : result.rows) {
+        Singer s;
+        s.id = row.integer(QStringLiteral("sg_id"));
+        s.name = row.text(QStringLiteral("sg_name"));
+        s.name_short = row.text(QStringLiteral("sg_name_short"));
+        s.kind = int(row.integer(QStringLiteral("sg_kind"), 1));
+        s.picfile = row.text(QStringLiteral("sg_picfile"));
+        s.hide = int(row.integer(QStringLiteral("sg_hide")));
+        out.singers.push_back(s);
+    }
+    return out;
+}
+
+} // namespace catalogue

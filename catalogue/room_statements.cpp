@@ -1,0 +1,94 @@
+#include "room_statements.h"
+
+namespace catalogue {
+
+namespace {
+
+// The song columns every list reads, in one place.
+const QString kSongColumns = QStringLiteral(
+    "s_id, s_name, s_name_short, s_singer, s_language, s_type, s_sing_channel, s_music_channel, s_volume, "
+    "s_songfile, s_hit");
+
+// Rows moved to the front first, the latest move first; then rows never moved; each group
+// in order of ordering. Written so that every engine agrees where empty times sort.
+const QString kQueueOrder = QStringLiteral("order by (v_firsttime is null), v_firsttime desc, v_id");
+
+// `text` as a LIKE prefix pattern that matches its characters literally.
+QString prefixPattern(const QString &text) {
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return escaped + QLatin1Char('%');
+}
+
+} // namespace
+
+Statement songListStatement(const SongSelection &selection) {
+    QString where;
+    QVariantList params;
+    switch (selection.list_mode) {
+    case 1:
+        // Eight stands for eight characters or more.
+        where = selection.title_length >= 8 ? QStringLiteral("where length(s_name_short) >= ?")
+                                            : QStringLiteral("where length(s_name_short) = ?");
+        params << selection.title_length;
+        break;
+    case 2:
+        where = QStringLiteral("where s_name_short like ? escape '\\'");
+        params << prefixPattern(selection.song_initials);
+        break;
+    case 3:
+        // Solo songs of the singer and duets that name the singer first or last.
+        where = QStringLiteral("where s_id in (select ss_song from song_singer where ss_singer = ?)");
+        params << QString::number(selection.chosen_singer_id);
+        break;
+    case 4:
+        // Solo songs only: the whole s_singer is the id of a singer with those initials.
+        where = QStringLiteral("join singer on s_singer = cast(sg_id as text) where sg_name_short like ? escape '\\'");
+        params << prefixPattern(selection.singer_initials);
+        break;
+    case 5:
+        where = QStringLiteral("where s_language = ?");
+        params << selection.chosen_language;
+        break;
+    case 6:
+        where = QStringLiteral("where s_type = ?");
+        params << selection.chosen_type;
+        break;
+    case 7:
+        break;
+    default:
+        return {};
+    }
+    return {QStringLiteral("select %1 from song %2 order by s_hit desc limit %3").arg(kSongColumns, where).arg(kSongListLimit),
+            params};
+}
+
+Statement waitingQueueStatement() {
+    return {QStringLiteral("select v_id, %1 from vod join song on v_song = s_id where v_iscompleted = 0 %2")
+                .arg(kSongColumns, kQueueOrder),
+            {}};
+}
+
+Statement waitingCheckStatement(qint64 songId) {
+    return {QStringLiteral("select v_id from vod where v_iscompleted = 0 and v_song = ? limit 1"), {songId}};
+}
+
+Statement nextSongStatement(qint64 afterId) {
+    return {QStringLiteral("select %1 from song where s_id > ? order by s_id limit 1").arg(kSongColumns), {afterId}};
+}
+
+Statement songStatement(qint64 id) {
+    return {QStringLiteral("select %1 from song where s_id = ?").arg(kSongColumns), {id}};
+}
+
+Statement visibleSingersStatement(int kind) {
+    return {QStringLiteral("select sg_id, sg_name, sg_name_short, sg_kind, sg_picfile, sg_hide from singer "
+                           "where sg_hide = 0 and sg_kind = ? order by sg_id desc"),
+            {kind}};
+}
+
+} // namespace catalogue

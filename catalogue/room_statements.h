@@ -1,0 +1,41 @@
+#pragma once
+// The statements behind the room's lists, each with its bound values. RoomCatalogue runs
+// them; they are public so that tests and benchmarks can examine the very same text.
+
+#include <QString>
+#include <QVariantList>
+
+namespace catalogue {
+
+// What a menu chose before it shows the song list.
+struct SongSelection {
+    int list_mode = 0;          // 1..7
+    int title_length = 0;       // mode 1: 1..7 exactly, 8 = eight or more
+    QString song_initials;      // mode 2: prefix of s_name_short
+    qint64 chosen_singer_id = 0;// mode 3: solo songs and both partners of a duet
+    QString singer_initials;    // mode 4: prefix of the (solo) singer's sg_name_short
+    int chosen_language = 0;    // mode 5
+    int chosen_type = 0;        // mode 6
+};
+
+struct Statement {
+    QString sql;
+    QVariantList params;
+};
+
+// Songs a list shows at most (most played first).
+inline constexpr int kSongListLimit = 24;
+
+// The song list of a selection; an empty statement for a list_mode outside 1..7.
+Statement songListStatement(const SongSelection &selection);
+// Waiting queue rows joined with their songs, in queue order (the head is the first row).
+Statement waitingQueueStatement();
+// One row when the song has a waiting queue row.
+Statement waitingCheckStatement(qint64 songId);
+// The song with the smallest s_id above `afterId`.
+Statement nextSongStatement(qint64 afterId);
+Statement songStatement(qint64 id);
+// Visible singers of one kind, newest first (run page by page).
+Statement visibleSingersStatement(int kind);
+
+} // namespace catalogue
