@@ -49,14 +49,14 @@ create table song_singer (
     ss_singer text collate nocase not null
 );
 
+-- The part before the first ",": substr up to the first "," of the value with "," added.
+-- The part after the last ",": rtrim strips every trailing character that is not ",",
+-- leaving the value up to its last ","; replace then removes that head.
 create trigger song_singer_insert after insert on song
 begin
     insert into song_singer(ss_song, ss_singer)
-        select new.s_id, case when instr(new.s_singer, ',') > 0
-                              then substr(new.s_singer, 1, instr(new.s_singer, ',') - 1)
-                              else new.s_singer end
-        where new.s_singer is not null;
-    insert into song_singer(ss_song, ss_singer)
+        select new.s_id, substr(new.s_singer, 1, instr(new.s_singer || ',', ',') - 1) where new.s_singer is not null
+        union all
         select new.s_id, replace(new.s_singer, rtrim(new.s_singer, replace(new.s_singer, ',', '')), '')
         where instr(new.s_singer, ',') > 0;
 end;
@@ -65,11 +65,8 @@ create trigger song_singer_update after update of s_id, s_singer on song
 begin
     delete from song_singer where ss_song = old.s_id;
     insert into song_singer(ss_song, ss_singer)
-        select new.s_id, case when instr(new.s_singer, ',') > 0
-                              then substr(new.s_singer, 1, instr(new.s_singer, ',') - 1)
-                              else new.s_singer end
-        where new.s_singer is not null;
-    insert into song_singer(ss_song, ss_singer)
+        select new.s_id, substr(new.s_singer, 1, instr(new.s_singer || ',', ',') - 1) where new.s_singer is not null
+        union all
         select new.s_id, replace(new.s_singer, rtrim(new.s_singer, replace(new.s_singer, ',', '')), '')
         where instr(new.s_singer, ',') > 0;
 end;

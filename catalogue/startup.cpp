@@ -70,7 +70,7 @@ void createCatalogue(const QString &file) {
         removeDatabaseFiles(file);
         throw StartupError(QStringLiteral("The catalogue %1 could not be made: %2").arg(file, error.message()).toStdString());
     }
-    qCInfo(lcCatalogue) << "made the catalogue" << file << "with" << spellings.size() << "spellings";
+    qCDebug(lcCatalogue) << "made the catalogue" << file << "with" << spellings.size() << "spellings";
 }
 
 } // namespace catalogue

@@ -1,0 +1,49 @@
+#pragma once
+// A fresh catalogue (real schema, real spell table) in a temporary folder, and short ways
+// to put songs and singers into it.
+
+#include "catalogue/database.h"
+#include "catalogue/startup.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+struct CatalogueFixture {
+    QTemporaryDir dir;
+    std::unique_ptr<catalogue::Database> db;
+
+    CatalogueFixture() {
+        const QString file = dir.filePath(QStringLiteral("ktv.db"));
+        QVERIFY(QFile::copy(emptyCatalogue(), file));
+        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        db = catalogue::Database::open(file);
+    }
+
+    // One catalogue made by createCatalogue per test program; each fixture gets a copy.
+    static QString emptyCatalogue() {
+        static QTemporaryDir templateDir;
+        static const QString file = [] {
+            const QString path = templateDir.filePath(QStringLiteral("empty.db"));
+            catalogue::createCatalogue(path);
+            return path;
+        }();
+        return file;
+    }
+
+    qint64 addSong(const QString &name, const QString &nameShort, const QString &singer = QStringLiteral("1"),
+                   int language = 1, int type = 0, qint64 hit = 0) {
+        return db->insert(QStringLiteral("insert into song(s_name, s_name_short, s_singer, s_language, s_type, "
+                                         "s_sing_channel, s_music_channel, s_songfile, s_hit) "
+                                         "values(?, ?, ?, ?, ?, 0, 1, ?, ?)"),
+                          {name, nameShort, singer, language, type, name + QStringLiteral(".vob"), hit});
+    }
+
+    qint64 addSinger(const QString &name, const QString &nameShort, int kind = 1, int hide = 0) {
+        return db->insert(QStringLiteral("insert into singer(sg_name, sg_name_short, sg_kind, sg_picfile, sg_hide) "
+                                         "values(?, ?, ?, ?, ?)"),
+                          {name, nameShort, kind, name + QStringLiteral(".jpg"), hide});
+    }
+};

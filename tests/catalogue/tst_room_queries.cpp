@@ -1,0 +1,340 @@
+// The room's reads and writes on a real catalogue file: lists, queue order, duets, paging.
+
+#include "catalogue_fixture.h"
+
+#include "catalogue/room_catalogue.h"
+
+#include <QRegularExpression>
+
+using namespace catalogue;
+
+namespace {
+
+QStringList names(const std::vector<Song> &songs) {
+    QStringList out;
+    for (const Song &s : songs)
+        out << s.name;
+    return out;
+}
+
+SongSelection selection(int mode, const QVariant &value = {}) {
+    SongSelection s;
+    s.list_mode = mode;
+    switch (mode) {
+    case 1: s.title_length = value.toInt(); break;
+    case 2: s.song_initials = value.toString(); break;
+    case 3: s.chosen_singer_id = value.toLongLong(); break;
+    case 4: s.singer_initials = value.toString(); break;
+    case 5: s.chosen_language = value.toInt(); break;
+    case 6: s.chosen_type = value.toInt(); break;
+    default: break;
+    }
+    return s;
+}
+
+} // namespace
+
+class RoomQueriesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newRowsTakeTheColumnDefaults() {
+        CatalogueFixture f;
+        QCOMPARE(f.db->schemaVersion(), Database::kSchemaVersion);
+        const qint64 songId = f.db->insert(QStringLiteral("insert into song(s_name) values(?)"), {QStringLiteral("x")});
+        const auto song = f.db->queryOne(QStringLiteral("select s_hit, s_volume from song where s_id = ?"), {songId});
+        QCOMPARE(song->integer(QStringLiteral("s_hit"), -1), 0);
+        QCOMPARE(song->integer(QStringLiteral("s_volume"), -1), 100);
+        f.db->insert(QStringLiteral("insert into singer(sg_name) values(?)"), {QStringLiteral("y")});
+        const auto singer = f.db->queryOne(QStringLiteral("select sg_kind, sg_hide from singer"));
+        QCOMPARE(singer->integer(QStringLiteral("sg_kind"), -1), 1);
+        QCOMPARE(singer->integer(QStringLiteral("sg_hide"), -1), 0);
+        f.db->insert(QStringLiteral("insert into vod(v_song) values(?)"), {songId});
+        const auto vod = f.db->queryOne(QStringLiteral("select v_iscompleted, v_firsttime from vod"));
+        QCOMPARE(vod->integer(QStringLiteral("v_iscompleted"), -1), 0);
+        QVERIFY(vod->isNull(QStringLiteral("v_firsttime")));
+        // Ids are never handed out twice, not even after the newest row was deleted.
+        f.db->execute(QStringLiteral("delete from song where s_id = ?"), {songId});
+        QVERIFY(f.addSong(QStringLiteral("z"), QStringLiteral("z")) > songId);
+    }
+
+    void queueOrder_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("expected");
+        // Songs A, B, C, D are ordered in that order; "move X ms" moves X to the front at a
+        // base time plus ms milliseconds.
+        QTest::newRow("never moved: order of ordering") << QStringList{} << "ABCD";
+        QTest::newRow("moved row first") << QStringList{"move C 0"} << "CABD";
+        QTest::newRow("latest move first") << QStringList{"move C 0", "move B 1000"} << "BCAD";
+        QTest::newRow("two moves within one second") << QStringList{"move C 0", "move A 300"} << "ACBD";
+        QTest::newRow("same instant: order of ordering") << QStringList{"move C 0", "move A 0"} << "ACBD";
+        QTest::newRow("a day earlier sorts after") << QStringList{"move B 0", "move D -86400000"} << "BDAC";
+        QTest::newRow("started rows leave") << QStringList{"start A", "move A 0"} << "BCD";
+        QTest::newRow("removed rows leave") << QStringList{"remove B"} << "ACD";
+        QTest::newRow("songs gone from the catalogue are passed over") << QStringList{"delete-song B"} << "ACD";
+    }
+    void queueOrder() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, expected);
+        CatalogueFixture f;
+        RoomCatalogue room(*f.db);
+        QHash<QString, qint64> queueIds, songIds;
+        for (const QString letter : {"A", "B", "C", "D"}) {
+            songIds[letter] = f.addSong(letter, letter.toLower());
+            queueIds[letter] = room.orderSong(songIds[letter]);
+        }
+        const QDateTime base(QDate(2026, 12, 13), QTime(21, 30, 15, 100));
+        for (const QString &step : steps) {
+            const QStringList w = step.split(QLatin1Char(' '));
+            if (w[0] == QLatin1String("move"))
+                room.moveToFront(queueIds[w[1]], base.addMSecs(w[2].toLongLong()));
+            else if (w[0] == QLatin1String("start"))
+                room.markStarted(queueIds[w[1]]);
+            else if (w[0] == QLatin1String("remove"))
+                room.removeFromQueue(queueIds[w[1]]);
+            else
+                f.db->execute(QStringLiteral("delete from song where s_id = ?"), {songIds[w[1]]});
+        }
+        QString order;
+        for (const QueueEntry &e : room.waitingQueue()) {
+            QCOMPARE(e.queue_id, queueIds[e.song.name]);
+            order += e.song.name;
+        }
+        QCOMPARE(order, expected);
+        QCOMPARE(room.queueHead()->song.name, expected.left(1));
+    }
+
+    void waitingMarkFollowsTheQueue() {
+        CatalogueFixture f;
+        RoomCatalogue room(*f.db);
+        const qint64 song = f.addSong(QStringLiteral("s"), QStringLiteral("s"));
+        QVERIFY(!room.isWaiting(song));
+        const qint64 first = room.orderSong(song);
+        const qint64 second = room.orderSong(song); // the same song may be ordered again
+        QVERIFY(room.isWaiting(song));
+        room.markStarted(first);
+        QVERIFY(room.isWaiting(song));
+        room.removeFromQueue(second);
+        QVERIFY(!room.isWaiting(song));
+        room.orderSong(song);
+        room.clearQueue();
+        QCOMPARE(f.db->scalar(QStringLiteral("select count(*) from vod")).toInt(), 0);
+        QVERIFY(!room.queueHead());
+        room.raiseHit(song);
+        room.raiseHit(song);
+        QCOMPARE(room.song(song)->hit, 2);
+    }
+
+    void songLists_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("1 character") << 1 << QVariant(1) << QStringList{"一", "Abc"};
+        QTest::newRow("3 characters exactly") << 1 << QVariant(3) << QStringList{"三个字"};
+        QTest::newRow("8 means eight or more") << 1 << QVariant(8) << QStringList{"十个字的歌名真的很长", "八个字的歌名很长"};
+        QTest::newRow("initials prefix") << 2 << QVariant("sgzd") << QStringList{"十个字的歌名真的很长"};
+        QTest::newRow("initials in other case") << 2 << QVariant("BGZ") << QStringList{"八个字的歌名很长"};
+        QTest::newRow("no initials: most played")
+            << 2 << QVariant("") << QStringList{"三个字", "十个字的歌名真的很长", "一", "八个字的歌名很长", "Abc"};
+        QTest::newRow("language") << 5 << QVariant(1) << QStringList{"一", "八个字的歌名很长"};
+        QTest::newRow("category") << 6 << QVariant(3) << QStringList{"十个字的歌名真的很长"};
+        QTest::newRow("most played")
+            << 7 << QVariant() << QStringList{"三个字", "十个字的歌名真的很长", "一", "八个字的歌名很长", "Abc"};
+        QTest::newRow("unknown mode") << 0 << QVariant() << QStringList{};
+        QTest::newRow("mode beyond 7") << 8 << QVariant() << QStringList{};
+    }
+    void songLists() {
+        QFETCH(int, mode);
+        QFETCH(QVariant, value);
+        QFETCH(QStringList, expected);
+        CatalogueFixture f;
+        f.addSong(QStringLiteral("一"), QStringLiteral("y"), "1", 1, 0, 5);
+        f.addSong(QStringLiteral("三个字"), QStringLiteral("sgz"), "1", 2, 2, 9);
+        f.addSong(QStringLiteral("Abc"), QStringLiteral("a"), "1", 4, 0, 1);
+        f.addSong(QStringLiteral("八个字的歌名很长"), QStringLiteral("bgzdgmhc"), "1", 1, 5, 3);
+        f.addSong(QStringLiteral("十个字的歌名真的很长"), QStringLiteral("sgzdgmzdhc"), "1", 6, 3, 7);
+        QCOMPARE(names(RoomCatalogue(*f.db).songList(selection(mode, value))), expected);
+    }
+
+    void listHoldsTheTwentyFourMostPlayed() {
+        CatalogueFixture f;
+        f.db->transaction([&] {
+            for (int i = 0; i < 30; ++i)
+                f.addSong(QString::number(i), QStringLiteral("x"), "1", 1, 0, (i * 7) % 30);
+        });
+        const std::vector<Song> list = RoomCatalogue(*f.db).songList(selection(7));
+        QCOMPARE(int(list.size()), RoomCatalogue::kListLimit);
+        QCOMPARE(list.front().hit, 29);
+        QCOMPARE(list.back().hit, 6);
+    }
+
+    void singerSongs_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<qint64>("chosen");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("solo") << "12" << qint64(12) << true;
+        QTest::newRow("duet, first") << "12,34" << qint64(12) << true;
+        QTest::newRow("duet, second") << "12,34" << qint64(34) << true;
+        QTest::newRow("longer id") << "123" << qint64(12) << false;
+        QTest::newRow("duet with a longer first id") << "112,34" << qint64(12) << false;
+        QTest::newRow("duet with a longer second id") << "34,112" << qint64(12) << false;
+        QTest::newRow("three ids, first") << "12,1,3" << qint64(12) << true;
+        QTest::newRow("three ids, middle") << "1,12,3" << qint64(12) << false;
+        QTest::newRow("three ids, last") << "1,3,12" << qint64(12) << true;
+        QTest::newRow("leading zero") << "012" << qint64(12) << false;
+        QTest::newRow("empty") << "" << qint64(0) << false;
+    }
+    void singerSongs() {
+        QFETCH(QString, stored);
+        QFETCH(qint64, chosen);
+        QFETCH(bool, found);
+        CatalogueFixture f;
+        f.addSong(QStringLiteral("song"), QStringLiteral("s"), stored, 1, 1);
+        QCOMPARE(RoomCatalogue(*f.db).songList(selection(3, chosen)).size(), size_t(found ? 1 : 0));
+    }
+
+    void singerSongsFollowEditsOfTheSong() {
+        CatalogueFixture f;
+        RoomCatalogue room(*f.db);
+        const qint64 id = f.addSong(QStringLiteral("duet"), QStringLiteral("d"), QStringLiteral("12,34"), 1, 1);
+        f.db->execute(QStringLiteral("update song set s_singer = ? where s_id = ?"), {QStringLiteral("56,12"), id});
+        QCOMPARE(room.songList(selection(3, 12)).size(), size_t(1));
+        QCOMPARE(room.songList(selection(3, 34)).size(), size_t(0));
+        QCOMPARE(room.songList(selection(3, 56)).size(), size_t(1));
+        f.db->execute(QStringLiteral("update song set s_hit = 3 where s_id = ?"), {id});
+        QCOMPARE(room.songList(selection(3, 56)).front().hit, 3);
+        f.db->execute(QStringLiteral("delete from song where s_id = ?"), {id});
+        QCOMPARE(room.songList(selection(3, 56)).size(), size_t(0));
+        QCOMPARE(f.db->scalar(QStringLiteral("select count(*) from song_singer")).toInt(), 0);
+    }
+
+    void singerInitialsFindSoloSongsOnly_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("both singers") << "z" << QStringList{"李四 solo", "张三 solo"};
+        QTest::newRow("one singer") << "zs" << QStringList{"张三 solo"};
+        QTest::newRow("other case") << "ZL" << QStringList{"李四 solo"};
+        QTest::newRow("nothing typed") << "" << QStringList{"李四 solo", "张三 solo"};
+        QTest::newRow("no such singer") << "q" << QStringList{};
+        QTest::newRow("wildcard typed literally") << "z_" << QStringList{};
+    }
+    void singerInitialsFindSoloSongsOnly() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, expected);
+        CatalogueFixture f;
+        const QString zhang = QString::number(f.addSinger(QStringLiteral("张三"), QStringLiteral("zs")));
+        const QString li = QString::number(f.addSinger(QStringLiteral("李四"), QStringLiteral("ZL")));
+        f.addSong(QStringLiteral("张三 solo"), QStringLiteral("a"), zhang, 1, 0, 1);
+        f.addSong(QStringLiteral("李四 solo"), QStringLiteral("b"), li, 1, 0, 2);
+        f.addSong(QStringLiteral("duet"), QStringLiteral("c"), zhang + QLatin1Char(',') + li, 1, 1, 3);
+        f.addSong(QStringLiteral("padded id"), QStringLiteral("d"), QLatin1Char('0') + zhang, 1, 0, 4);
+        QCOMPARE(names(RoomCatalogue(*f.db).songList(selection(4, typed))), expected);
+    }
+
+    void titlesWithQuotesAndWildcardsStayLiteral() {
+        CatalogueFixture f;
+        RoomCatalogue room(*f.db);
+        const QString title = QStringLiteral("Rock 'n' Roll 100%_ \"live\"");
+        const qint64 id = f.addSong(title, QStringLiteral("rnr100%_"));
+        f.addSong(QStringLiteral("other"), QStringLiteral("rnr100xy"));
+        QCOMPARE(room.song(id)->name, title);
+        QCOMPARE(names(room.songList(selection(2, QStringLiteral("rnr100%")))), QStringList{title});
+        QCOMPARE(names(room.songList(selection(2, QStringLiteral("rnr100%_")))), QStringList{title});
+        QVERIFY(room.songList(selection(2, QStringLiteral("rnr100_"))).empty());
+        QVERIFY(room.songList(selection(2, QStringLiteral("'"))).empty());
+    }
+
+    void singerNames_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("solo") << 0 << "12" << "张三";
+        QTest::newRow("love duet") << 1 << "12,34" << "张三 李四";
+        QTest::newRow("love duet, one singer gone") << 1 << "12,99" << "张三 ";
+        QTest::newRow("two ids outside the duet category") << 0 << "12,34" << "";
+        QTest::newRow("three ids") << 1 << "12,34,12" << "";
+        QTest::newRow("unknown singer") << 0 << "99" << "";
+        QTest::newRow("not a number") << 0 << "abc" << "";
+        QTest::newRow("empty") << 0 << "" << "";
+    }
+    void singerNames() {
+        QFETCH(int, type);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        CatalogueFixture f;
+        f.db->insert(QStringLiteral("insert into singer(sg_id, sg_name) values(12, ?), (34, ?)"),
+                     {QStringLiteral("张三"), QStringLiteral("李四")});
+        Song song;
+        song.type = type;
+        song.singer = stored;
+        QCOMPARE(RoomCatalogue(*f.db).singerNames(song), shown);
+    }
+
+    void backgroundPlayWrapsRound() {
+        CatalogueFixture f;
+        RoomCatalogue room(*f.db);
+        QVERIFY(!room.nextSongAfter(0));
+        const qint64 a = f.addSong(QStringLiteral("a"), QStringLiteral("a"));
+        const qint64 b = f.addSong(QStringLiteral("b"), QStringLiteral("b"));
+        const qint64 c = f.addSong(QStringLiteral("c"), QStringLiteral("c"));
+        f.db->execute(QStringLiteral("delete from song where s_id = ?"), {b});
+        QCOMPARE(room.nextSongAfter(0)->id, a);
+        QCOMPARE(room.nextSongAfter(a)->id, c);
+        QCOMPARE(room.nextSongAfter(b)->id, c);
+        QCOMPARE(room.nextSongAfter(c)->id, a);
+        QCOMPARE(room.nextSongAfter(40000)->id, a);
+    }
+
+    void singerWallShowsVisibleSingersNewestFirst() {
+        CatalogueFixture f;
+        QList<qint64> female;
+        for (int i = 0; i < 11; ++i)
+            female << f.addSinger(QStringLiteral("女%1").arg(i), QStringLiteral("n"), 2);
+        f.addSinger(QStringLiteral("hidden"), QStringLiteral("h"), 2, 1);
+        f.addSinger(QStringLiteral("male"), QStringLiteral("m"), 1);
+        RoomCatalogue room(*f.db);
+        const auto first = room.visibleSingers(2, 1);
+        QCOMPARE(first.page_count, 2);
+        QCOMPARE(int(first.singers.size()), 8);
+        QCOMPARE(first.singers.front().id, female.last());
+        const auto second = room.visibleSingers(2, 2);
+        QCOMPARE(int(second.singers.size()), 3);
+        QCOMPARE(second.singers.back().id, female.first());
+        QCOMPARE(room.visibleSingers(2, 5).page, 2);
+        QCOMPARE(room.visibleSingers(3, 1).page_count, 0);
+    }
+
+    void everyListReadsThroughAnIndex_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("params");
+        const auto add = [](const char *name, const Statement &s) { QTest::newRow(name) << s.sql << s.params; };
+        add("1 exact length", songListStatement(selection(1, 3)));
+        add("1 eight or more", songListStatement(selection(1, 8)));
+        add("2 song initials", songListStatement(selection(2, "zh")));
+        add("3 singer", songListStatement(selection(3, 12)));
+        add("4 singer initials", songListStatement(selection(4, "zh")));
+        add("5 language", songListStatement(selection(5, 2)));
+        add("6 category", songListStatement(selection(6, 2)));
+        add("7 most played", songListStatement(selection(7)));
+        add("queue", waitingQueueStatement());
+        add("waiting check", waitingCheckStatement(3));
+        add("next song", nextSongStatement(3));
+        add("song", songStatement(3));
+        add("singer wall", visibleSingersStatement(2));
+    }
+    void everyListReadsThroughAnIndex() {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, params);
+        CatalogueFixture f;
+        static const QRegularExpression fullScan(QStringLiteral("^SCAN \\w+$"));
+        const Rows plan = f.db->query(QStringLiteral("explain query plan ") + sql, params);
+        QVERIFY(!plan.empty());
+        for (const Row &step : plan) {
+            const QString detail = step.text(QStringLiteral("detail"));
+            QVERIFY2(!fullScan.match(detail).hasMatch(), qPrintable(detail + QStringLiteral(" in ") + sql));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(RoomQueriesTest)
+#include "tst_room_queries.moc"

@@ -1,0 +1,148 @@
+// setup.ini reading and the start-up of an installation: every failure names its file.
+
+#include "catalogue_fixture.h"
+
+#include "catalogue/settings.h"
+#include "catalogue/startup.h"
+
+#include <QStringEncoder>
+
+using namespace catalogue;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray gb18030(const QString &text) {
+    QStringEncoder encoder("GB18030");
+    return encoder(text);
+}
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void settingsFile_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("required");
+        QTest::addColumn<QStringList>("fields"); // folder, channel, shutdown; empty when refused
+        QTest::addColumn<QString>("error");
+        QTest::newRow("four fields, the fourth ignored")
+            << QByteArray("D:\\ktv\\data |0|abc|extra\nsecond|line|here") << 3
+            << QStringList{"D:\\ktv\\data ", "0", "abc"} << "";
+        QTest::newRow("lower-case shutdown word kept as written")
+            << QByteArray("/srv/songs|1|guanji\r\n") << 3 << QStringList{"/srv/songs", "1", "guanji"} << "";
+        QTest::newRow("GB18030 bytes") << gb18030(QStringLiteral("D:\\歌曲|2|gj")) << 3
+                                       << QStringList{"D:\\歌曲", "2", "gj"} << "";
+        QTest::newRow("UTF-8 with byte order mark") << QByteArray("\xEF\xBB\xBF/srv/歌曲|0|x") << 3
+                                                    << QStringList{"/srv/歌曲", "0", "x"} << "";
+        QTest::newRow("staff program needs the folder only") << QByteArray("/srv/songs") << 1
+                                                             << QStringList{"/srv/songs", "", ""} << "";
+        QTest::newRow("empty file") << QByteArray() << 1 << QStringList{} << "empty";
+        QTest::newRow("empty first line") << QByteArray("\n/srv|0|x") << 1 << QStringList{} << "empty";
+        QTest::newRow("too few fields") << QByteArray("/srv/songs|0") << 3 << QStringList{} << "2 field";
+    }
+    void settingsFile() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, required);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("setup.ini"));
+        writeFile(path, bytes);
+        try {
+            const Settings s = readSettings(path, required);
+            QVERIFY2(error.isEmpty(), "a faulty file was accepted");
+            QCOMPARE((QStringList{s.data_folder, s.channel_mode, s.shutdown_word}), fields);
+        } catch (const StartupError &e) {
+            QVERIFY2(!error.isEmpty(), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(error) && e.message().contains(QStringLiteral("setup.ini")), qPrintable(e.message()));
+        }
+    }
+
+    void channelModeReadsAsNumber_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0 original vocal") << "0" << 0;
+        QTest::newRow("1 accompaniment") << "1" << 1;
+        QTest::newRow("2 accompaniment too") << "2" << 1;
+        QTest::newRow("not a number") << "vocal" << 0;
+    }
+    void channelModeReadsAsNumber() {
+        QFETCH(QString, field);
+        QFETCH(int, mode);
+        QCOMPARE(channelModeNumber(field), mode);
+    }
+
+    void startUpFailuresNameTheFile_data() {
+        QTest::addColumn<QString>("setup");    // empty: no setup.ini
+        QTest::addColumn<QString>("catalogue"); // "none", "text", "empty", "plain", "version", "good"
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("setup.ini missing") << "" << "good" << "setup.ini" << "missing";
+        QTest::newRow("ktv.db missing") << "/srv|0|x" << "none" << "ktv.db" << "missing";
+        QTest::newRow("a text file named ktv.db") << "/srv|0|x" << "text" << "ktv.db" << "not a database";
+        QTest::newRow("an empty ktv.db") << "/srv|0|x" << "empty" << "ktv.db" << "empty";
+        QTest::newRow("a database of something else") << "/srv|0|x" << "plain" << "ktv.db" << "not a song catalogue";
+        QTest::newRow("another schema version") << "/srv|0|x" << "version" << "ktv.db" << "version 7";
+    }
+    void startUpFailuresNameTheFile() {
+        QFETCH(QString, setup);
+        QFETCH(QString, catalogue);
+        QFETCH(QString, named);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        if (!setup.isEmpty())
+            writeFile(dir.filePath(QStringLiteral("setup.ini")), setup.toUtf8());
+        const QString db = dir.filePath(QStringLiteral("ktv.db"));
+        if (catalogue == QLatin1String("text"))
+            writeFile(db, QByteArray("This is not a catalogue, only some text.\n").repeated(20));
+        else if (catalogue == QLatin1String("empty"))
+            writeFile(db, QByteArray());
+        else if (catalogue == QLatin1String("plain"))
+            Database::openForCreate(db)->execute(QStringLiteral("create table t(x)"));
+        else if (catalogue != QLatin1String("none")) {
+            createCatalogue(db);
+            if (catalogue == QLatin1String("version"))
+                Database::openForCreate(db)->execute(QStringLiteral("pragma user_version = 7"));
+        }
+        try {
+            openInstallation(dir.path(), 3);
+            QFAIL("a broken installation was opened");
+        } catch (const StartupError &e) {
+            QVERIFY2(e.message().contains(named) && e.message().contains(problem), qPrintable(e.message()));
+        }
+    }
+
+    void madeCatalogueOpensWithItsPinyinTable() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("setup.ini")), "/srv/songs|0|gj");
+        createCatalogue(dir.filePath(QStringLiteral("ktv.db")));
+        const Installation installation = openInstallation(dir.path(), 3);
+        QCOMPARE(installation.settings.data_folder, QStringLiteral("/srv/songs"));
+        QCOMPARE(installation.db->scalar(QStringLiteral("select spell from spell where word = ?"), {QStringLiteral("张")}),
+                 QVariant(QStringLiteral("zhang")));
+        QCOMPARE(installation.db->scalar(QStringLiteral("select spell from spell where word = ?"), {QStringLiteral("绿")}),
+                 QVariant(QStringLiteral("lv")));
+        QVERIFY(installation.db->scalar(QStringLiteral("select count(*) from spell")).toInt() > 40000);
+    }
+
+    void creatingOverAnExistingFileChangesNothing() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("ktv.db"));
+        writeFile(file, "keep me");
+        QVERIFY_THROWS_EXCEPTION(StartupError, createCatalogue(file));
+        QFile kept(file);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep me"));
+    }
+};
+
+QTEST_GUILESS_MAIN(StartupTest)
+#include "tst_startup.moc"
