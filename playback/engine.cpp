@@ -1,46 +1,347 @@
-// Placeholder so that the tree builds; the GStreamer implementation replaces it.
 #include "engine.h"
+
+#include "audio_output.h"
+#include "audio_tap.h"
+#include "media_probe.h"
+#include "pipeline.h"
+#include "playback_log.h"
+#include "video_branch.h"
 #include "video_view.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+#include <cmath>
 
 namespace playback {
 
+namespace {
+
+constexpr int fullLevel = 10000; // volume = level - 10000, level 1..10000
+constexpr int watchdogLimitMs = 3000;
+
+// The volume element's factor for hundredths of a decibel.
+double gain_of(int hundredthsDb) { return std::pow(10.0, hundredthsDb / 2000.0); }
+
+// Whole percent steps as the level's rounding gives them: to the nearest, halves to even.
+int nearest_even(double value) { return int(std::nearbyint(value)); }
+
+} // namespace
+
+EngineOptions EngineOptions::fromEnvironment() {
+    EngineOptions options;
+    const QByteArray audio = qgetenv("SONGBOOTH_AUDIO").trimmed().toLower();
+    if (audio == "null")
+        options.audio = Audio::Null;
+    else if (audio == "tap")
+        options.audio = Audio::Tap;
+    else if (!audio.isEmpty() && audio != "device")
+        qCWarning(lcPlayback) << "SONGBOOTH_AUDIO" << audio << "is not device, null or tap; using device";
+    return options;
+}
+
 struct Engine::Impl {
-    int play_state = -1;
-    int media_kind = 0;
+    Engine *q;
+    EngineOptions options;
+    std::shared_ptr<AudioTap> tap = std::make_shared<AudioTap>();
+    AudioOutput output{options.audio, tap};
+    QString initError;
+
+    std::unique_ptr<Pipeline> pipeline;
+    std::shared_ptr<FrameSlot> frames; // the current pipeline's
+    MediaProbe probe;
+    QPointer<VideoView> view;
+
+    int playState = -1;
+    int mediaKind = 0;
     int volume = 0;
-    VideoView *view = nullptr;
+    int completion = 0;
+    QString lastError;
+    bool frameSeen = false;
+
+    // Watchdog while running: a pipeline must reach PLAYING, and its position must move.
+    QTimer watchdog;
+    QElapsedTimer sinceRun;
+    QElapsedTimer sinceMove;
+    double lastPosition = -1;
+
+    explicit Impl(Engine *engine, EngineOptions o) : q(engine), options(o) {
+        watchdog.setInterval(250);
+        QObject::connect(&watchdog, &QTimer::timeout, q, [this] { check_progress(); });
+    }
+
+    void apply_gain() {
+        if (pipeline)
+            pipeline->set_gain(gain_of(volume));
+    }
+
+    void restart_watch() {
+        sinceRun.start();
+        sinceMove.start();
+        lastPosition = -1;
+        watchdog.start();
+    }
+
+    void check_progress() {
+        if (!pipeline || pipeline->dead() || pipeline->target() != Pipeline::Target::Running || completion) {
+            watchdog.stop();
+            return;
+        }
+        if (!pipeline->reached_playing()) {
+            if (sinceRun.elapsed() > watchdogLimitMs)
+                fail(QStringLiteral("the song did not start playing within 3 s"));
+            return;
+        }
+        const double at = pipeline->position();
+        if (at != lastPosition) {
+            lastPosition = at;
+            sinceMove.start();
+        } else if (sinceMove.elapsed() > watchdogLimitMs) {
+            fail(QStringLiteral("the song stopped moving for 3 s"));
+        }
+    }
+
+    // Emits on the next turn of the event loop, and only if the same pipeline still plays,
+    // so a listener may release or replace the pipeline and a late signal hits no new song.
+    void announce(std::function<void()> emitter) {
+        Pipeline *current = pipeline.get();
+        QMetaObject::invokeMethod(
+            q, [this, current, emitter] { if (pipeline.get() == current) emitter(); }, Qt::QueuedConnection);
+    }
+
+    void ended() {
+        completion = 1;
+        announce([this] { emit q->completed(); });
+    }
+
+    void fail(const QString &message) {
+        qCWarning(lcPlayback).noquote() << "Playback failed:" << (pipeline ? pipeline->path() : QString()) << message;
+        lastError = message;
+        completion = 1;
+        if (pipeline)
+            pipeline->kill();
+        watchdog.stop();
+        announce([this, message] {
+            emit q->failed(message);
+            emit q->completed();
+        });
+    }
+
+    void frame_waiting(const std::weak_ptr<FrameSlot> &waiting) {
+        const auto slot = waiting.lock();
+        if (!slot || slot != frames)
+            return;
+        const QImage image = slot->take();
+        if (image.isNull())
+            return;
+        if (view)
+            view->showFrame(image);
+        if (!frameSeen) {
+            frameSeen = true;
+            emit q->firstFrame();
+        }
+    }
+
+    std::shared_ptr<FrameSlot> new_frame_slot() {
+        auto slot = std::make_shared<FrameSlot>();
+        std::weak_ptr<FrameSlot> weak = slot;
+        slot->set_wake([this, weak] {
+            QMetaObject::invokeMethod(q, [this, weak] { frame_waiting(weak); }, Qt::QueuedConnection);
+        });
+        return slot;
+    }
 };
 
-EngineOptions EngineOptions::fromEnvironment() { return {}; }
-Engine::Engine(EngineOptions, QObject *parent) : QObject(parent), d(std::make_unique<Impl>()) {}
-Engine::~Engine() = default;
-int Engine::build_graph(const QString &) { return 0; }
-int Engine::connect_source(const QString &) { return 0; }
-void Engine::render_streams(const QString &) {}
-void Engine::release_graph() {}
-bool Engine::has_graph() const { return false; }
-int Engine::media_kind() const { return d->media_kind; }
-int Engine::play_state() const { return d->play_state; }
-void Engine::set_play_state(int s) { d->play_state = s; }
-int Engine::read_state() { return d->play_state; }
-void Engine::pause_resume() {}
-void Engine::stop_playback() {}
-void Engine::select_channel(int) {}
-void Engine::volume_up() {}
-void Engine::volume_down() {}
+Engine::Engine(EngineOptions options, QObject *parent) : QObject(parent), d(std::make_unique<Impl>(this, options)) {
+    GError *raw = nullptr;
+    if (!gst_is_initialized() && !gst_init_check(nullptr, nullptr, &raw)) {
+        ErrorHandle error(raw);
+        d->initError = QString::fromUtf8(error ? error->message : "GStreamer cannot start");
+        qCWarning(lcPlayback).noquote() << "GStreamer cannot start:" << d->initError;
+    }
+}
+
+Engine::~Engine() { release_graph(); }
+
+int Engine::build_graph(const QString &path) {
+    release_graph();
+    d->completion = 0;
+    d->lastError.clear();
+    d->volume = 0; // a new graph starts at full volume
+    if (!d->initError.isEmpty()) {
+        d->lastError = d->initError;
+        return 0;
+    }
+    if (const QString missing = Pipeline::missing_elements(); !missing.isEmpty()) {
+        d->lastError = QStringLiteral("GStreamer elements are missing: %1").arg(missing);
+        qCWarning(lcPlayback).noquote() << d->lastError;
+        return 0;
+    }
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        d->lastError = QStringLiteral("cannot open %1: %2")
+                           .arg(path, QFileInfo(path).isDir() ? QStringLiteral("it is a folder") : file.errorString());
+        qCWarning(lcPlayback).noquote() << d->lastError;
+        return 0;
+    }
+    d->frames = d->new_frame_slot();
+    d->frameSeen = false;
+    ElementHandle sink = d->output.make_sink();
+    Pipeline::Events events{[this] { d->ended(); }, [this](const QString &message) { d->fail(message); }};
+    d->pipeline = std::make_unique<Pipeline>(path, std::move(sink), d->frames, std::move(events));
+    if (!d->pipeline->create(&d->lastError))
+        return 0;
+    return 1;
+}
+
+int Engine::connect_source(const QString &path) {
+    if (!d->pipeline) {
+        d->lastError = QStringLiteral("no graph to connect");
+        return 0;
+    }
+    if (path != d->pipeline->path())
+        qCWarning(lcPlayback).noquote() << "connect_source for" << path << "on the graph of" << d->pipeline->path();
+    d->probe = probe_media(d->pipeline->path());
+    if (!d->probe.playable) {
+        d->lastError = d->probe.error;
+        qCWarning(lcPlayback).noquote() << "Cannot play" << d->pipeline->path() << ":" << d->probe.error;
+        return 0;
+    }
+    return d->pipeline->connect_decoder(&d->lastError) ? 1 : 0;
+}
+
+void Engine::render_streams(const QString &) {
+    if (!d->pipeline || !d->pipeline->connected())
+        throw EngineError("no connected graph to render");
+    if (d->probe.kind != 0)
+        d->mediaKind = d->probe.kind;
+    d->pipeline->set_gain(gain_of(d->volume));
+    try {
+        d->pipeline->preroll();
+    } catch (const EngineError &error) {
+        d->lastError = error.message();
+        throw;
+    }
+}
+
+void Engine::release_graph() {
+    d->watchdog.stop();
+    d->pipeline.reset();
+    d->frames.reset();
+}
+
+bool Engine::has_graph() const { return bool(d->pipeline); }
+int Engine::media_kind() const { return d->mediaKind; }
+int Engine::play_state() const { return d->playState; }
+void Engine::set_play_state(int state) { d->playState = state; }
+
+int Engine::read_state() {
+    if (!d->pipeline) {
+        if (d->playState != -1)
+            d->playState = 0;
+        return d->playState;
+    }
+    switch (d->pipeline->target()) {
+    case Pipeline::Target::Running: d->playState = 2; break;
+    case Pipeline::Target::Paused: d->playState = 1; break;
+    case Pipeline::Target::Stopped: d->playState = 0; break;
+    }
+    return d->playState;
+}
+
+void Engine::pause_resume() {
+    if (d->playState == -1)
+        return;
+    if (read_state() == 2)
+        d->pipeline->pause();
+    else
+        run();
+    read_state();
+}
+
+void Engine::stop_playback() {
+    if (d->playState == -1)
+        return;
+    stop();
+    read_state();
+    release_graph();
+}
+
+void Engine::select_channel(int channel) {
+    if (d->playState == -1 || !d->pipeline)
+        return;
+    if (channel == 0 || channel == 1)
+        d->pipeline->set_channel(channel);
+    run();
+}
+
+void Engine::volume_up() {
+    if (d->playState == -1)
+        return;
+    const int percent = nearest_even((d->volume + fullLevel) / 100.0) + 1;
+    d->volume = std::clamp(percent * 100, 1, fullLevel) - fullLevel;
+    d->apply_gain();
+}
+
+void Engine::volume_down() {
+    if (d->playState == -1)
+        return;
+    const int percent = nearest_even((d->volume + fullLevel) / 100.0) - 1;
+    d->volume = std::clamp(percent * 100, 1, fullLevel) - fullLevel;
+    d->apply_gain();
+}
+
 int Engine::volume() const { return d->volume; }
-void Engine::set_volume(int v) { d->volume = v; }
-int Engine::song_volume(double) { return 0; }
-int Engine::completion_code() const { return 0; }
-QString Engine::last_error() const { return {}; }
-double Engine::duration() const { return 0; }
-double Engine::position() const { return 0; }
-void Engine::seek(double) {}
-void Engine::stop() {}
-void Engine::run() {}
-QSize Engine::video_size() const { return {}; }
-void Engine::set_video_view(VideoView *v) { d->view = v; }
+
+void Engine::set_volume(int hundredthsDb) {
+    if (d->playState == -1)
+        return;
+    d->volume = std::clamp(hundredthsDb, -fullLevel, 0);
+    d->apply_gain();
+}
+
+int Engine::song_volume(double percent) {
+    const double level = std::nearbyint(percent / 100.0 * fullLevel);
+    return int(std::clamp(level, 1.0, double(fullLevel))) - fullLevel;
+}
+
+int Engine::completion_code() const { return d->completion; }
+QString Engine::last_error() const { return d->lastError; }
+double Engine::duration() const { return d->pipeline ? d->pipeline->duration() : 0.0; }
+double Engine::position() const { return d->pipeline ? d->pipeline->position() : 0.0; }
+
+void Engine::seek(double seconds) {
+    if (!d->pipeline || d->pipeline->dead())
+        return;
+    if (d->pipeline->seek(seconds)) {
+        d->completion = 0;
+        if (d->pipeline->target() == Pipeline::Target::Running)
+            d->restart_watch();
+    }
+}
+
+void Engine::stop() {
+    if (d->pipeline)
+        d->pipeline->stop();
+    d->watchdog.stop();
+}
+
+void Engine::run() {
+    if (!d->pipeline || d->pipeline->dead())
+        return;
+    if (d->pipeline->target() != Pipeline::Target::Running) {
+        d->pipeline->run();
+        d->restart_watch();
+    }
+}
+
+QSize Engine::video_size() const { return d->pipeline ? d->pipeline->video_size() : QSize(); }
+void Engine::set_video_view(VideoView *view) { d->view = view; }
 VideoView *Engine::video_view() const { return d->view; }
-double Engine::tone_power(double, int) const { return 0; }
+
+double Engine::tone_power(double hz, int windowMs) const { return d->tap->tone_power(hz, windowMs); }
 
 } // namespace playback

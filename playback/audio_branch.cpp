@@ -1,0 +1,113 @@
+#include "audio_branch.h"
+
+#include "playback_log.h"
+
+#include <algorithm>
+
+namespace playback {
+
+namespace {
+
+// Stream ids end in the demuxer's stream number (…/c0, …/c1 for MPEG audio, /80 for AC-3,
+// /a0 for LPCM): read it as hex, padded, so that text order is number order.
+QString order_of(GstPad *pad, size_t arrival) {
+    TextHandle id(gst_pad_get_stream_id(pad));
+    const QString text = id ? QString::fromUtf8(id.get()) : QString();
+    bool number = false;
+    const uint value = text.section(QLatin1Char('/'), -1).toUInt(&number, 16);
+    const QString byArrival = QStringLiteral("%1").arg(arrival, 8, 10, QLatin1Char('0'));
+    return number ? QStringLiteral("0%1%2").arg(value, 8, 16, QLatin1Char('0')).arg(byArrival)
+                  : QStringLiteral("1%1").arg(byArrival);
+}
+
+} // namespace
+
+bool AudioBranch::build_chain() {
+    selector_ = make_element("input-selector", "version-choice");
+    ElementHandle toStereo = make_element("audioconvert");
+    mix_ = make_element("audiochannelmix", "side-choice");
+    volume_ = make_element("volume", "level");
+    ElementHandle convert = make_element("audioconvert");
+    ElementHandle resample = make_element("audioresample");
+    if (!selector_ || !toStereo || !mix_ || !volume_ || !convert || !resample || !sink_) {
+        qCWarning(lcPlayback) << "Cannot make the sound chain: an element is missing";
+        selector_.reset();
+        return false;
+    }
+    // No queue after the selector: it would delay a switch by about a second.
+    g_object_set(selector_.get(), "sync-streams", TRUE, "cache-buffers", TRUE, nullptr);
+    g_object_set(volume_.get(), "volume", gain_, nullptr);
+    GstElement *chain[] = {selector_.get(), toStereo.get(), mix_.get(), volume_.get(),
+                           convert.get(),   resample.get(), sink_.get()};
+    for (GstElement *element : chain)
+        gst_bin_add(bin_, element);
+    for (size_t i = 0; i + 1 < std::size(chain); ++i) {
+        if (!gst_element_link(chain[i], chain[i + 1])) {
+            qCWarning(lcPlayback) << "Cannot link the sound chain at" << GST_OBJECT_NAME(chain[i]);
+            selector_.reset();
+            return false;
+        }
+    }
+    for (auto element = std::rbegin(chain); element != std::rend(chain); ++element)
+        gst_element_sync_state_with_parent(*element);
+    return true;
+}
+
+bool AudioBranch::add_stream(GstPad *decoded) {
+    std::lock_guard lock(mutex_);
+    if (!selector_ && !build_chain())
+        return false;
+    PadHandle input(gst_element_request_pad_simple(selector_.get(), "sink_%u"));
+    if (!input || gst_pad_link(decoded, input.get()) != GST_PAD_LINK_OK) {
+        qCWarning(lcPlayback) << "Cannot link an audio stream to the version choice";
+        return false;
+    }
+    Stream stream{order_of(decoded, streams_.size()), std::move(input)};
+    auto at = std::upper_bound(streams_.begin(), streams_.end(), stream.order,
+                               [](const QString &order, const Stream &s) { return order < s.order; });
+    streams_.insert(at, std::move(stream));
+    apply();
+    return true;
+}
+
+void AudioBranch::set_channel(int channel) {
+    std::lock_guard lock(mutex_);
+    channel_ = channel;
+    apply();
+}
+
+void AudioBranch::set_gain(double gain) {
+    std::lock_guard lock(mutex_);
+    gain_ = gain;
+    if (volume_)
+        g_object_set(volume_.get(), "volume", gain_, nullptr);
+}
+
+bool AudioBranch::present() const {
+    std::lock_guard lock(mutex_);
+    return bool(selector_);
+}
+
+int AudioBranch::stream_count() const {
+    std::lock_guard lock(mutex_);
+    return int(streams_.size());
+}
+
+void AudioBranch::apply() {
+    if (streams_.empty())
+        return;
+    const bool streamChoice = streams_.size() >= 2;
+    GstPad *wanted = streams_[streamChoice ? std::min<size_t>(channel_, streams_.size() - 1) : 0].selectorPad.get();
+    GstPad *active = nullptr;
+    g_object_get(selector_.get(), "active-pad", &active, nullptr);
+    PadHandle activeHandle(active);
+    if (active != wanted)
+        g_object_set(selector_.get(), "active-pad", wanted, nullptr);
+    // Left side to both speakers, right side to both, or each side to its own speaker.
+    const double left = streamChoice || channel_ == 0 ? 1.0 : 0.0;
+    const double right = streamChoice || channel_ == 1 ? 1.0 : 0.0;
+    g_object_set(mix_.get(), "left-to-left", left, "left-to-right", streamChoice ? 0.0 : left, "right-to-left",
+                 streamChoice ? 0.0 : right, "right-to-right", right, nullptr);
+}
+
+} // namespace playback

@@ -1,0 +1,45 @@
+#pragma once
+// The sound side of a pipeline. Every decoded audio stream enters one input-selector; after
+// it an audiochannelmix picks a side of a stereo stream, a volume element sets the level,
+// and the output sink plays it:
+//   selector ! audioconvert ! audiochannelmix ! volume ! audioconvert ! audioresample ! sink
+// With two or more streams, channel n is the n-th stream in stream-id order (both sides
+// heard); with one stream, channel 0 is its left side and 1 its right, each heard on both
+// speakers. Both choices change live. Nothing is built until the first audio stream
+// appears, so a file without sound has no sound chain waiting for data.
+
+#include "gst_handle.h"
+
+#include <QString>
+
+#include <mutex>
+#include <vector>
+
+namespace playback {
+
+class AudioBranch {
+public:
+    AudioBranch(GstBin *bin, ElementHandle sink) : bin_(bin), sink_(std::move(sink)) {}
+    bool add_stream(GstPad *decoded); // streaming thread
+    void set_channel(int channel);    // 0 or 1
+    void set_gain(double gain);       // linear factor
+    bool present() const;
+    int stream_count() const;
+
+private:
+    struct Stream {
+        QString order; // sort key from the stream id
+        PadHandle selectorPad;
+    };
+    bool build_chain();
+    void apply();
+
+    GstBin *bin_; // the pipeline, which owns this branch's elements too
+    ElementHandle sink_, selector_, mix_, volume_;
+    std::vector<Stream> streams_;
+    int channel_ = 0;
+    double gain_ = 1.0;
+    mutable std::mutex mutex_;
+};
+
+} // namespace playback

@@ -1,0 +1,29 @@
+#pragma once
+// Makes the element at the end of the sound chain, as the engine's options ask:
+// the system's sound output, a sink that discards the sound at real-time pace, or a tap
+// that keeps the newest sound for measuring.
+
+#include "engine.h"
+#include "gst_handle.h"
+
+#include <memory>
+
+namespace playback {
+
+class AudioTap;
+
+class AudioOutput {
+public:
+    AudioOutput(EngineOptions::Audio mode, std::shared_ptr<AudioTap> tap);
+    // A new sink for one pipeline; an empty handle only when GStreamer lacks the elements.
+    ElementHandle make_sink();
+
+private:
+    bool device_works();
+
+    EngineOptions::Audio mode_;
+    std::shared_ptr<AudioTap> tap_;
+    enum class Device { Unknown, Works, Missing } device_ = Device::Unknown;
+};
+
+} // namespace playback

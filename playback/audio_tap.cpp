@@ -1,0 +1,64 @@
+#include "audio_tap.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace playback {
+
+void AudioTap::push(const float *samples, int frames, int channels, int rate) {
+    if (frames <= 0 || channels <= 0 || rate <= 0)
+        return;
+    std::lock_guard lock(mutex_);
+    if (rate != rate_) {
+        rate_ = rate;
+        ring_.assign(size_t(rate) * 2, 0.0f);
+        end_ = filled_ = 0;
+    }
+    for (int frame = 0; frame < frames; ++frame) {
+        float mixed = 0;
+        for (int channel = 0; channel < channels; ++channel)
+            mixed += samples[frame * channels + channel];
+        ring_[end_] = mixed / float(channels);
+        end_ = (end_ + 1) % ring_.size();
+    }
+    filled_ = std::min(ring_.size(), filled_ + size_t(frames));
+    seen_ += frames;
+}
+
+void AudioTap::clear() {
+    std::lock_guard lock(mutex_);
+    end_ = filled_ = 0;
+}
+
+long long AudioTap::frames_seen() const {
+    std::lock_guard lock(mutex_);
+    return seen_;
+}
+
+double AudioTap::tone_power(double hz, int windowMs) const {
+    std::lock_guard lock(mutex_);
+    if (rate_ <= 0 || windowMs <= 0)
+        return 0;
+    const size_t count = std::min(filled_, size_t(double(rate_) * windowMs / 1000.0));
+    if (count < 16)
+        return 0;
+    const double omega = 2.0 * M_PI * hz / rate_;
+    const double coefficient = 2.0 * std::cos(omega);
+    double previous = 0, beforePrevious = 0, energy = 0;
+    const size_t start = (end_ + ring_.size() - count) % ring_.size();
+    for (size_t i = 0; i < count; ++i) {
+        const double x = ring_[(start + i) % ring_.size()];
+        const double current = x + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+        energy += x * x;
+    }
+    if (energy <= 1e-12)
+        return 0;
+    const double power = previous * previous + beforePrevious * beforePrevious
+                         - coefficient * previous * beforePrevious;
+    // A sine of amplitude A gives power (A·N/2)² and energy A²·N/2.
+    return std::clamp(2.0 * power / (double(count) * energy), 0.0, 1.0);
+}
+
+} // namespace playback

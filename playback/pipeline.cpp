@@ -1,0 +1,219 @@
+#include "pipeline.h"
+
+#include "audio_branch.h"
+#include "bus_watch.h"
+#include "playback_log.h"
+#include "video_branch.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace playback {
+
+namespace {
+
+constexpr GstClockTime prerollLimit = 3 * GST_SECOND;
+
+const char *const neededFactories[] = {"filesrc",      "decodebin",  "queue",        "videoconvert",
+                                       "appsink",      "fakesink",   "input-selector", "audioconvert",
+                                       "audiochannelmix", "volume",  "audioresample"};
+
+double seconds(gint64 nanoseconds) { return double(nanoseconds) / double(GST_SECOND); }
+
+} // namespace
+
+Pipeline::Pipeline(const QString &path, ElementHandle audioSink, std::shared_ptr<FrameSlot> frames, Events events)
+    : path_(path), events_(std::move(events)) {
+    pipeline_.reset(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("song"))));
+    audio_ = std::make_unique<AudioBranch>(GST_BIN(pipeline_.get()), std::move(audioSink));
+    video_ = std::make_unique<VideoBranch>(GST_BIN(pipeline_.get()), std::move(frames));
+}
+
+Pipeline::~Pipeline() {
+    watch_.reset(); // no message of this pipeline is handled from here on
+    gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+}
+
+QString Pipeline::missing_elements() {
+    QStringList missing;
+    for (const char *name : neededFactories) {
+        if (GstElementFactory *factory = gst_element_factory_find(name))
+            gst_object_unref(GST_OBJECT(factory));
+        else
+            missing << QString::fromLatin1(name);
+    }
+    return missing.join(QLatin1String(", "));
+}
+
+bool Pipeline::create(QString *error) {
+    source_ = make_element("filesrc", "file");
+    if (!source_) {
+        *error = QStringLiteral("the file reader is missing");
+        return false;
+    }
+    g_object_set(source_.get(), "location", QFile::encodeName(path_).constData(), nullptr);
+    gst_bin_add(GST_BIN(pipeline_.get()), source_.get());
+    return true;
+}
+
+bool Pipeline::connect_decoder(QString *error) {
+    decoder_ = make_element("decodebin", "decoder");
+    if (!decoder_) {
+        *error = QStringLiteral("the decoder is missing");
+        return false;
+    }
+    gst_bin_add(GST_BIN(pipeline_.get()), decoder_.get());
+    if (!gst_element_link(source_.get(), decoder_.get())) {
+        *error = QStringLiteral("the file reader does not connect to the decoder");
+        decoder_.reset();
+        return false;
+    }
+    g_signal_connect(decoder_.get(), "pad-added", G_CALLBACK(&Pipeline::on_pad_added), this);
+    return true;
+}
+
+void Pipeline::on_pad_added(GstElement *, GstPad *pad, gpointer self) {
+    auto *pipeline = static_cast<Pipeline *>(self);
+    CapsHandle caps(gst_pad_get_current_caps(pad));
+    if (!caps)
+        caps.reset(gst_pad_query_caps(pad, nullptr));
+    if (!caps || gst_caps_is_empty(caps.get()))
+        return;
+    const char *type = gst_structure_get_name(gst_caps_get_structure(caps.get(), 0));
+    if (g_str_has_prefix(type, "audio/"))
+        pipeline->audio_->add_stream(pad);
+    else if (g_str_has_prefix(type, "video/"))
+        pipeline->video_->add_stream(pad);
+    // Other streams (subpictures, private data) stay unlinked.
+}
+
+void Pipeline::preroll() {
+    if (!decoder_)
+        throw EngineError("the file is not connected to a decoder");
+    BusHandle bus(gst_element_get_bus(pipeline_.get()));
+    const GstStateChangeReturn change = gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
+    if (change == GST_STATE_CHANGE_FAILURE || change == GST_STATE_CHANGE_ASYNC) {
+        const auto wanted = GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE);
+        MessageHandle message(gst_bus_timed_pop_filtered(
+            bus.get(), change == GST_STATE_CHANGE_FAILURE ? 0 : prerollLimit, wanted));
+        if (message && GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
+            throw EngineError(describe(message.get()).toStdString());
+        if (!message) {
+            const char *why = change == GST_STATE_CHANGE_FAILURE ? "the file cannot be started"
+                                                                 : "the file did not get ready within 3 s";
+            qCWarning(lcPlayback) << path_ << why;
+            throw EngineError(why);
+        }
+    }
+    if (!audio_->present() && !video_->present())
+        throw EngineError("the file has neither picture nor sound");
+    gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &start_);
+    start_ = std::max<gint64>(start_, 0);
+    gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration_);
+    target_ = Target::Stopped;
+    watch_ = std::make_unique<BusWatch>(bus.get(), [this](GstMessage *message) { on_message(message); });
+}
+
+void Pipeline::on_message(GstMessage *message) {
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+        if (events_.ended)
+            events_.ended();
+        break;
+    case GST_MESSAGE_ERROR: {
+        const QString text = describe(message);
+        if (events_.failed)
+            events_.failed(text);
+        break;
+    }
+    case GST_MESSAGE_WARNING: {
+        GError *raw = nullptr;
+        gst_message_parse_warning(message, &raw, nullptr);
+        ErrorHandle warning(raw);
+        qCWarning(lcPlayback).noquote() << path_ << g_quark_to_string(warning->domain) << warning->message;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Logs an error message with its GStreamer domain and returns its text.
+QString Pipeline::describe(GstMessage *message) const {
+    GError *raw = nullptr;
+    gchar *rawDebug = nullptr;
+    gst_message_parse_error(message, &raw, &rawDebug);
+    ErrorHandle error(raw);
+    TextHandle debug(rawDebug);
+    const QString text = QString::fromUtf8(error->message);
+    qCWarning(lcPlayback).noquote() << path_ << g_quark_to_string(error->domain) << error->code << text
+                                    << (debug ? debug.get() : "");
+    return text;
+}
+
+void Pipeline::run() {
+    if (dead_)
+        return;
+    target_ = Target::Running;
+    gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING);
+}
+
+void Pipeline::pause() {
+    if (dead_)
+        return;
+    target_ = Target::Paused;
+    gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
+}
+
+void Pipeline::stop() {
+    if (dead_)
+        return;
+    target_ = Target::Stopped;
+    gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
+}
+
+void Pipeline::kill() {
+    dead_ = true;
+    target_ = Target::Stopped;
+    gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+}
+
+bool Pipeline::reached_playing() const {
+    GstState current = GST_STATE_NULL;
+    gst_element_get_state(pipeline_.get(), &current, nullptr, 0);
+    return current == GST_STATE_PLAYING;
+}
+
+void Pipeline::set_channel(int channel) { audio_->set_channel(channel); }
+void Pipeline::set_gain(double gain) { audio_->set_gain(gain); }
+int Pipeline::audio_streams() const { return audio_->stream_count(); }
+QSize Pipeline::video_size() const { return video_->display_size(); }
+
+double Pipeline::duration() const {
+    gint64 length = duration_;
+    if (length < 0 && !dead_)
+        gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &length);
+    return length > 0 ? seconds(length) : 0.0;
+}
+
+double Pipeline::position() const {
+    gint64 at = 0;
+    if (dead_ || !gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &at))
+        return 0.0;
+    const double length = duration();
+    const double from_start = std::max(0.0, seconds(at - start_));
+    return length > 0 ? std::min(from_start, length) : from_start;
+}
+
+bool Pipeline::seek(double to) {
+    if (dead_)
+        return false;
+    const double length = duration();
+    to = std::max(0.0, length > 0 ? std::min(to, length) : to);
+    const gint64 at = start_ + gint64(to * double(GST_SECOND));
+    return gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME,
+                                   GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), at);
+}
+
+} // namespace playback

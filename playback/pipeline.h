@@ -1,0 +1,80 @@
+#pragma once
+// One GStreamer pipeline for one file:
+//   filesrc ! decodebin, then the picture and sound branches as the decoder's streams appear.
+// Built in three steps like the engine's graph (create, connect, preroll). State changes
+// are asked for here and reported as the state last asked for; bus messages reach the
+// events on the UI thread once the pipeline has prerolled.
+
+#include "engine.h"
+#include "gst_handle.h"
+
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace playback {
+
+class AudioBranch;
+class BusWatch;
+class FrameSlot;
+struct MediaProbe;
+
+class Pipeline {
+public:
+    struct Events {
+        std::function<void()> ended;                 // end of stream
+        std::function<void(const QString &)> failed; // an error, already logged
+    };
+    enum class Target { Stopped, Paused, Running };
+
+    Pipeline(const QString &path, ElementHandle audioSink, std::shared_ptr<FrameSlot> frames, Events events);
+    ~Pipeline();
+    Pipeline(const Pipeline &) = delete;
+    Pipeline &operator=(const Pipeline &) = delete;
+
+    // The element factories a pipeline needs and this installation lacks, comma-separated.
+    static QString missing_elements();
+
+    bool create(QString *error);               // the pipeline and its file source
+    bool connect_decoder(QString *error);      // the decoder after the source
+    void preroll();                            // throws EngineError
+    bool connected() const { return bool(decoder_); }
+    const QString &path() const { return path_; }
+
+    void run();
+    void pause();
+    void stop(); // holds the position (a paused pipeline that reports itself stopped)
+    void kill(); // after a failure: the pipeline stops for good and ignores further requests
+    Target target() const { return target_; }
+    bool dead() const { return dead_; }
+    bool reached_playing() const;
+
+    void set_channel(int channel);
+    void set_gain(double gain);
+    int audio_streams() const;
+    QSize video_size() const;
+
+    double duration() const; // seconds, 0 when unknown
+    double position() const; // seconds from the first timestamp
+    bool seek(double seconds);
+
+private:
+    static void on_pad_added(GstElement *decoder, GstPad *pad, gpointer self);
+    void on_message(GstMessage *message);
+    QString describe(GstMessage *error) const;
+
+    QString path_;
+    Events events_;
+    ElementHandle pipeline_, source_, decoder_;
+    std::unique_ptr<AudioBranch> audio_;
+    std::unique_ptr<class VideoBranch> video_;
+    std::unique_ptr<BusWatch> watch_;
+    Target target_ = Target::Stopped;
+    bool dead_ = false;
+    gint64 start_ = 0;     // the first timestamp, nanoseconds
+    gint64 duration_ = -1; // nanoseconds
+};
+
+} // namespace playback

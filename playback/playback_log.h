@@ -1,0 +1,6 @@
+#pragma once
+#include <QLoggingCategory>
+
+namespace playback {
+Q_DECLARE_LOGGING_CATEGORY(lcPlayback)
+}

@@ -1,0 +1,125 @@
+#include "video_branch.h"
+
+#include "playback_log.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
+
+#include <cmath>
+
+namespace playback {
+
+namespace {
+
+// Wraps the sample's picture in a QImage without copying; the image keeps the buffer
+// mapped and referenced until its last copy goes.
+QImage image_of(GstSample *sample) {
+    GstVideoInfo info;
+    if (!sample || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample)))
+        return {};
+    auto *frame = new GstVideoFrame;
+    if (!gst_video_frame_map(frame, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) {
+        delete frame;
+        return {};
+    }
+    return QImage(
+        static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(frame, 0)), GST_VIDEO_FRAME_WIDTH(frame),
+        GST_VIDEO_FRAME_HEIGHT(frame), GST_VIDEO_FRAME_PLANE_STRIDE(frame, 0), QImage::Format_RGB32,
+        [](void *mapped) {
+            auto *frame = static_cast<GstVideoFrame *>(mapped);
+            gst_video_frame_unmap(frame);
+            delete frame;
+        },
+        frame);
+}
+
+GstFlowReturn take_frame(GstAppSink *sink, gpointer slot) {
+    SampleHandle sample(gst_app_sink_pull_sample(sink));
+    if (!sample)
+        return GST_FLOW_EOS;
+    static_cast<FrameSlot *>(slot)->offer(image_of(sample.get()));
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn take_preroll_frame(GstAppSink *sink, gpointer slot) {
+    SampleHandle sample(gst_app_sink_pull_preroll(sink));
+    if (sample)
+        static_cast<FrameSlot *>(slot)->offer(image_of(sample.get()));
+    return GST_FLOW_OK;
+}
+
+} // namespace
+
+void FrameSlot::offer(QImage frame) {
+    if (frame.isNull())
+        return;
+    bool wake = false;
+    {
+        std::lock_guard lock(mutex_);
+        frame_ = std::move(frame);
+        wake = !waiting_;
+        waiting_ = true;
+    }
+    if (wake)
+        wake_();
+}
+
+QImage FrameSlot::take() {
+    std::lock_guard lock(mutex_);
+    waiting_ = false;
+    return std::exchange(frame_, QImage());
+}
+
+bool VideoBranch::add_stream(GstPad *decoded) {
+    std::lock_guard lock(mutex_);
+    if (sink_)
+        return false; // one picture is enough; further video streams stay unlinked
+    queue_ = make_element("queue");
+    convert_ = make_element("videoconvert");
+    sink_ = make_element("appsink", "picture-out");
+    if (!queue_ || !convert_ || !sink_) {
+        sink_.reset();
+        return false;
+    }
+    CapsHandle caps(gst_caps_from_string("video/x-raw,format=BGRx"));
+    g_object_set(sink_.get(), "caps", caps.get(), "sync", TRUE, "qos", TRUE, "max-buffers", 1u,
+                 "enable-last-sample", FALSE, nullptr);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = take_frame;
+    callbacks.new_preroll = take_preroll_frame;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink_.get()), &callbacks, slot_.get(), nullptr);
+
+    gst_bin_add_many(bin_, queue_.get(), convert_.get(), sink_.get(), nullptr);
+    if (!gst_element_link_many(queue_.get(), convert_.get(), sink_.get(), nullptr)) {
+        qCWarning(lcPlayback) << "Cannot link the picture chain";
+        return false;
+    }
+    gst_element_sync_state_with_parent(sink_.get());
+    gst_element_sync_state_with_parent(convert_.get());
+    gst_element_sync_state_with_parent(queue_.get());
+    PadHandle input(gst_element_get_static_pad(queue_.get(), "sink"));
+    return gst_pad_link(decoded, input.get()) == GST_PAD_LINK_OK;
+}
+
+bool VideoBranch::present() const {
+    std::lock_guard lock(mutex_);
+    return bool(sink_);
+}
+
+QSize VideoBranch::display_size() const {
+    std::lock_guard lock(mutex_);
+    if (!sink_)
+        return {};
+    PadHandle input(gst_element_get_static_pad(sink_.get(), "sink"));
+    CapsHandle caps(gst_pad_get_current_caps(input.get()));
+    GstVideoInfo info;
+    if (!caps || !gst_video_info_from_caps(&info, caps.get()))
+        return {};
+    const int height = GST_VIDEO_INFO_HEIGHT(&info);
+    int width = GST_VIDEO_INFO_WIDTH(&info);
+    if (info.par_n > 0 && info.par_d > 0)
+        width = int(std::lround(double(width) * info.par_n / info.par_d));
+    return QSize(width, height);
+}
+
+} // namespace playback
