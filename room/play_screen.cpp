@@ -1,0 +1,263 @@
+#include "play_screen.h"
+#include "notifier.h"
+#include "room.h"
+#include "room_log.h"
+
+#include "catalogue/settings.h"
+#include "playback/engine.h"
+#include "playback/video_view.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QTimer>
+
+namespace room {
+
+namespace {
+constexpr int kTimerInterval = 1000;
+
+QString cannotOpenMessage(const QString &name, const QString &path) {
+    return QStringLiteral("错误,无法打开'%1'!可能是文件'%2'不存在或已损坏!按确定播放下一首歌曲").arg(name, path);
+}
+QString cannotPlayMessage(const QString &name, const QString &path) {
+    return QStringLiteral("错误,无法播放'%1'!可能是文件'%2'格式不正确!按确定播放下一首歌曲").arg(name, path);
+}
+QString cannotStartMessage(const QString &name, const QString &reason) {
+    return QStringLiteral("错误,无法播放'%1'!%2!按确定播放下一首歌曲").arg(name, reason);
+}
+} // namespace
+
+PlayScreen::PlayScreen(Room &room, QWidget *canvas) : Screen(room, QStringLiteral("f_play"), canvas) {
+    setFocusPolicy(Qt::NoFocus); // the menu screens handle every key
+}
+
+PlayScreen::~PlayScreen() {
+    playback::Engine &engine = room().engine();
+    if (video_ && engine.video_view() == video_)
+        engine.set_video_view(nullptr);
+}
+
+void PlayScreen::load() {
+    // Top-most, one screen to the right: out of sight until the video is brought to the front.
+    setGeometry(twips(11993), 0, twips(11993), twips(8993));
+
+    logo_ = new QLabel(this);
+    logo_->setObjectName(QStringLiteral("Picture_logo"));
+    logo_->setGeometry(0, 0, twips(1920), twips(1545));
+    logo_->setPixmap(QPixmap::fromImage(room().artwork(QStringLiteral("logo"))));
+    logo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    logo_->installEventFilter(this);
+
+    pictv_ = new QLabel(this);
+    pictv_->setObjectName(QStringLiteral("pictv"));
+    pictv_->setGeometry(0, 0, width(), height());
+    pictv_->setStyleSheet(QStringLiteral("background-color: black;"));
+    pictv_->setAlignment(Qt::AlignCenter);
+    pictv_->setPixmap(QPixmap::fromImage(room().artwork(QStringLiteral("pictv_welcome"))));
+    pictv_->raise(); // the logo lies below the video box
+
+    video_ = new playback::VideoView(pictv_);
+    video_->setObjectName(QStringLiteral("video"));
+    video_->hide();
+    room().engine().set_video_view(video_);
+
+    timer_delay_ = new QTimer(this);
+    timer_delay_->setObjectName(QStringLiteral("Timer_delay"));
+    timer_delay_->setInterval(kTimerInterval);
+    connect(timer_delay_, &QTimer::timeout, this, [this] { play(); });
+    timer_delay_->start();
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setInterval(kTimerInterval);
+    connect(timer1_, &QTimer::timeout, this, [this] {
+        if (room().engine().completion_code() == 1)
+            endOfSong();
+    });
+
+    // The end of a song starts the next one at once; Timer1 stays as the safety net.
+    connect(&room().engine(), &playback::Engine::completed, this, [this] {
+        if (timer1_ && timer1_->isActive())
+            endOfSong();
+    }, Qt::QueuedConnection);
+    connect(&room().engine(), &playback::Engine::firstFrame, this, [this] {
+        if (fit_pending_)
+            fit();
+    });
+}
+
+bool PlayScreen::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == logo_ && event->type() == QEvent::MouseButtonPress)
+        giveFocusBack();
+    return Screen::eventFilter(watched, event);
+}
+
+bool PlayScreen::isPlayingSong() const { return timer1_ && timer1_->isActive(); }
+
+void PlayScreen::orderArrived() {
+    first_failed_background_ = 0;
+    if (!isPlayingSong())
+        play();
+}
+
+void PlayScreen::endOfSong() {
+    timer1_->stop();
+    room().guard([this] { room().engine().stop_playback(); });
+    play();
+}
+
+void PlayScreen::play() {
+    playback::Engine &engine = room().engine();
+    if (in_play_ || !isLoaded() || room().state().quitting || engine.play_state() != 0)
+        return;
+    in_play_ = true;
+    const auto done = qScopeGuard([this] { in_play_ = false; });
+    timer_delay_->stop();
+    timer1_->stop();
+
+    for (;;) {
+        Next next;
+        if (!pickNext(&next)) {
+            // Nothing to play (an empty catalogue) or the catalogue could not be read: look
+            // again every second until something turns up.
+            timer_delay_->start();
+            return;
+        }
+        if (next.queue_id == 0 && next.song.id == first_failed_background_) {
+            qCWarning(lcRoom) << "every song of the catalogue failed; waiting for an order";
+            return;
+        }
+        if (startSong(next) == Outcome::Started) {
+            first_failed_background_ = 0;
+            return;
+        }
+        if (next.queue_id == 0 && first_failed_background_ == 0)
+            first_failed_background_ = next.song.id;
+        if (room().state().quitting)
+            return;
+    }
+}
+
+bool PlayScreen::pickNext(Next *next) {
+    RoomState &state = room().state();
+    catalogue::RoomCatalogue &catalogue = room().catalogue();
+    try {
+        if (const auto head = catalogue.queueHead()) {
+            next->song = head->song;
+            next->queue_id = head->queue_id;
+        } else if (const auto song = catalogue.nextSongAfter(state.current_song_id)) {
+            next->song = *song;
+            next->queue_id = 0;
+        } else {
+            return false;
+        }
+        last_pick_error_.clear();
+        return true;
+    } catch (const catalogue::DbError &error) {
+        // Shown once; the same failure every second is only logged.
+        if (error.message() != last_pick_error_) {
+            last_pick_error_ = error.message();
+            room().reportError(std::current_exception());
+        } else {
+            qCWarning(lcRoom).noquote() << error.message();
+        }
+        return false;
+    }
+}
+
+PlayScreen::Outcome PlayScreen::startSong(const Next &next) {
+    RoomState &state = room().state();
+    playback::Engine &engine = room().engine();
+    song_path_ = catalogue::dataPath(state.data_folder, next.song.songfile);
+    queue_id_ = next.queue_id;
+    state.current_song_id = next.song.id;
+    song_name_ = next.song.name;
+
+    if (!engine.build_graph(song_path_)) {
+        failSong(cannotOpenMessage(song_name_, song_path_));
+        return Outcome::Failed;
+    }
+    if (!engine.connect_source(song_path_)) {
+        failSong(cannotPlayMessage(song_name_, song_path_));
+        return Outcome::Failed;
+    }
+    QString reason;
+    try {
+        engine.render_streams(song_path_);
+        room().load_channels();
+        apply_song_volume();
+        const bool vocal = catalogue::channelModeNumber(state.channel_mode) == 0;
+        engine.select_channel(vocal ? state.sing_channel : state.music_channel);
+    } catch (const catalogue::DbError &error) {
+        reason = error.message();
+    } catch (const playback::EngineError &error) {
+        reason = error.message();
+    } catch (const std::exception &error) {
+        reason = QString::fromUtf8(error.what());
+    }
+    if (!reason.isNull()) {
+        // A song that opened but cannot start must not leave the room silent.
+        qCWarning(lcRoom).noquote() << "cannot start" << song_path_ << reason;
+        failSong(cannotStartMessage(song_name_, reason));
+        return Outcome::Failed;
+    }
+
+    pictv_->setPixmap(QPixmap()); // the welcome picture is gone for good
+    pictv_->setCursor(Qt::BlankCursor);
+    video_->show();
+    fit();
+    timer1_->start();
+    room().guard([this, &state] {
+        if (queue_id_ != 0)
+            room().catalogue().markStarted(queue_id_);
+        room().catalogue().raiseHit(state.current_song_id);
+    });
+    giveFocusBack();
+    return Outcome::Started;
+}
+
+void PlayScreen::failSong(const QString &message) {
+    qCWarning(lcRoom).noquote() << message;
+    room().notifier().message(message);
+    if (queue_id_ != 0)
+        room().guard([this] { room().catalogue().removeFromQueue(queue_id_); });
+    room().guard([this] { room().engine().stop_playback(); });
+}
+
+void PlayScreen::apply_song_volume() {
+    const auto song = room().catalogue().song(room().state().current_song_id);
+    const int percent = song ? song->volume : 100;
+    room().engine().set_volume(playback::Engine::song_volume(percent));
+}
+
+QRect PlayScreen::fitVideo(QSize video, QRect box, QSize form) {
+    if (video.isEmpty() || box.isEmpty())
+        return box;
+    const double rh = double(video.height()) / box.height();
+    const double rw = double(video.width()) / box.width();
+    QRect fitted = box;
+    if (rh > rw) {
+        const int w = qRound(video.width() / rh);
+        fitted.setWidth(w);
+        fitted.moveLeft((form.width() - w) / 2);
+    } else {
+        const int h = qRound(video.height() / rw);
+        fitted.setHeight(h);
+        fitted.moveTop((form.height() - h) / 2);
+    }
+    return fitted;
+}
+
+void PlayScreen::fit() {
+    const QSize videoSize = room().engine().video_size();
+    fit_pending_ = videoSize.isEmpty();
+    // Each song is fitted into the whole screen, so a wide video does not shrink the next one.
+    const QRect fitted = fitVideo(videoSize, rect(), size());
+    pictv_->setGeometry(fitted);
+    video_->setGeometry(0, 0, fitted.width(), fitted.height());
+}
+
+void PlayScreen::giveFocusBack() { room().screens().focus(room().state().active_screen); }
+
+} // namespace room

@@ -1,0 +1,80 @@
+#pragma once
+// The play screen f_play: the full-screen video and the consumer of the queue. play() takes
+// the head of the queue, or the next catalogue song when the queue is empty, and starts it.
+
+#include "screen.h"
+
+#include "catalogue/songs.h"
+
+#include <QPointer>
+#include <QString>
+
+class QLabel;
+class QTimer;
+
+namespace playback {
+class VideoView;
+}
+
+namespace room {
+
+class PlayScreen : public Screen {
+    Q_OBJECT
+public:
+    PlayScreen(Room &room, QWidget *canvas);
+    ~PlayScreen() override;
+
+    // Starts the next song (nothing unless play_state is 0). A file that fails is reported,
+    // its queue row removed, and the next song tried.
+    void play();
+    // A song was ordered: starts it at once when nothing is playing.
+    void orderArrived();
+
+    QString songPath() const { return song_path_; }
+    qint64 queueId() const { return queue_id_; }
+    QString songName() const { return song_name_; }
+    bool isPlayingSong() const;
+
+    // Fits a video of `video` pixels into a box of `box` pixels on a screen of `form`
+    // pixels: the video keeps its proportions, fills the box in one direction and is
+    // centred in the other. Returns the box's new geometry (the video fills it).
+    static QRect fitVideo(QSize video, QRect box, QSize form);
+
+protected:
+    void load() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Next {
+        catalogue::Song song;
+        qint64 queue_id = 0;
+    };
+    enum class Outcome { Started, Failed };
+
+    bool pickNext(Next *next);
+    Outcome startSong(const Next &next);
+    void failSong(const QString &message);
+    void apply_song_volume();
+    void fit();
+    void endOfSong();
+    void giveFocusBack();
+
+    QPointer<QTimer> timer_delay_;
+    QPointer<QTimer> timer1_;
+    QPointer<QLabel> pictv_;
+    QPointer<QLabel> logo_;
+    QPointer<playback::VideoView> video_;
+
+    QString song_path_;
+    qint64 queue_id_ = 0;
+    QString song_name_;
+
+    bool in_play_ = false;
+    bool fit_pending_ = false;
+    // Background play: the first song of a run of failures. Coming round to it again means
+    // every song failed; playback then waits for an order instead of going round forever.
+    qint64 first_failed_background_ = 0;
+    QString last_pick_error_;
+};
+
+} // namespace room

@@ -1,0 +1,149 @@
+#include "room.h"
+#include "key_codes.h"
+#include "notifier.h"
+#include "play_screen.h"
+#include "power_off.h"
+#include "room_log.h"
+#include "screen.h"
+#include "screens.h"
+
+#include "playback/engine.h"
+
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcRoom, "songbooth.room")
+
+namespace room {
+
+Room::Room(QWidget *canvas, catalogue::Database &db, playback::Engine &engine, Notifier &notifier,
+           PowerOff &powerOff, const catalogue::Settings &settings)
+    : db_(db), catalogue_(db), engine_(engine), notifier_(notifier), power_off_(powerOff),
+      artwork_(canvas->devicePixelRatioF()), screens_(*this, canvas) {
+    state_.data_folder = settings.data_folder;
+    state_.channel_mode = settings.channel_mode;
+    state_.shutdown_word = settings.shutdown_word;
+    state_.video_hidden = true;
+    engine_.set_play_state(-1);
+    registerRoomScreens(screens_);
+}
+
+Room::~Room() = default;
+
+PlayScreen *Room::playScreen() { return qobject_cast<PlayScreen *>(screens_.screen(QStringLiteral("f_play"))); }
+
+void Room::start() {
+    screens_.setTopMost(QStringLiteral("f_play"));
+    screens_.show(QStringLiteral("f_play"));
+    screens_.show(QStringLiteral("f_welcome"));
+}
+
+void Room::default_keys(int code) {
+    switch (code) {
+    case key::F1:
+        engine_.select_channel(state_.sing_channel);
+        state_.channel_mode = QStringLiteral("0");
+        break;
+    case key::F2:
+        engine_.select_channel(state_.music_channel);
+        state_.channel_mode = QStringLiteral("1");
+        break;
+    case key::F3:
+        engine_.stop_playback();
+        if (PlayScreen *play = playScreen())
+            play->play();
+        break;
+    case key::F4:
+        screens_.show(QStringLiteral("f_playlist"));
+        break;
+    case key::F5:
+        engine_.pause_resume();
+        break;
+    case key::Up:
+        engine_.volume_up();
+        break;
+    case key::Down:
+        engine_.volume_down();
+        break;
+    default:
+        break;
+    }
+}
+
+void Room::quit_program() {
+    state_.quitting = true;
+    engine_.release_graph();
+    guard([this] { catalogue_.clearQueue(); });
+    emit quitRequested();
+}
+
+void Room::shutdown_computer() {
+    engine_.release_graph();
+    guard([this] { catalogue_.clearQueue(); });
+    QString error;
+    if (power_off_.request(&error))
+        return;
+    // The system refused: the room stays in service. The song that was playing is gone with
+    // its pipeline, so playback goes on with the next song, as after a skip.
+    notifier_.message(QStringLiteral("无法关闭计算机:%1").arg(error));
+    if (engine_.play_state() != -1) {
+        engine_.set_play_state(0);
+        if (PlayScreen *play = playScreen())
+            play->play();
+    }
+}
+
+QString Room::singer_name(const QString &id) { return catalogue_.singerName(id); }
+
+void Room::load_channels() {
+    const auto song = catalogue_.song(state_.current_song_id);
+    if (!song)
+        throw catalogue::DbError(QStringLiteral("song %1 is no longer in the catalogue")
+                                     .arg(state_.current_song_id).toStdString());
+    state_.sing_channel = song->sing_channel;
+    state_.music_channel = song->music_channel;
+}
+
+void Room::toggle_video(Screen *screen) {
+    PlayScreen *play = playScreen();
+    if (state_.video_hidden) {
+        if (screen)
+            screen->move(-kScreenWidth, 0);
+        if (play)
+            play->move(0, 0);
+        state_.video_hidden = false;
+    } else {
+        if (screen)
+            screen->move(0, 0);
+        if (play)
+            play->move(kScreenWidth, 0);
+        state_.video_hidden = true;
+    }
+    if (screen)
+        screen->setFocus(Qt::OtherFocusReason);
+}
+
+void Room::songOrdered(qint64 songId) {
+    state_.current_song_id = songId;
+    if (engine_.play_state() == -1)
+        engine_.set_play_state(0);
+    // The key handler redraws its list first; the song starts right after.
+    if (PlayScreen *play = playScreen())
+        QTimer::singleShot(0, play, [play] { play->orderArrived(); });
+}
+
+void Room::reportError(std::exception_ptr error) {
+    QString text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const catalogue::DbError &e) {
+        text = QStringLiteral("数据库错误:%1").arg(e.message());
+    } catch (const playback::EngineError &e) {
+        text = QStringLiteral("播放错误:%1").arg(e.message());
+    } catch (const std::exception &e) {
+        text = QStringLiteral("错误:%1").arg(QString::fromUtf8(e.what()));
+    }
+    qCWarning(lcRoom).noquote() << text;
+    notifier_.message(text);
+}
+
+} // namespace room

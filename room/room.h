@@ -1,0 +1,96 @@
+#pragma once
+// The room program: its shared state, the screens, and the procedures every screen shares
+// (the playback keys, toggling the video, ending the program, singer names, channels).
+
+#include "artwork.h"
+#include "room_state.h"
+#include "screen_manager.h"
+
+#include "catalogue/database.h"
+#include "catalogue/room_catalogue.h"
+#include "catalogue/settings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <exception>
+
+namespace playback {
+class Engine;
+class EngineError;
+}
+
+namespace room {
+
+class Notifier;
+class PowerOff;
+class PlayScreen;
+class Screen;
+
+inline constexpr int kScreenWidth = 800;
+inline constexpr int kScreenHeight = 600;
+// Window positions are designed in twips: 15 twips to a pixel.
+constexpr int twips(int value) { return value >= 0 ? (value + 7) / 15 : -((-value + 7) / 15); }
+
+class Room : public QObject {
+    Q_OBJECT
+public:
+    // `canvas` is the 800 x 600 widget the screens live on. Nothing is shown until start().
+    Room(QWidget *canvas, catalogue::Database &db, playback::Engine &engine, Notifier &notifier,
+         PowerOff &powerOff, const catalogue::Settings &settings);
+    ~Room() override;
+
+    RoomState &state() { return state_; }
+    catalogue::RoomCatalogue &catalogue() { return catalogue_; }
+    playback::Engine &engine() { return engine_; }
+    Notifier &notifier() { return notifier_; }
+    ScreenManager &screens() { return screens_; }
+    // The picture ":/assets/<name>.svg" rendered once at `size` (a null image when missing).
+    const QImage &artwork(const QString &name, QSize size = QSize(kScreenWidth, kScreenHeight)) {
+        return artwork_.image(name, size);
+    }
+    PlayScreen *playScreen();
+
+    // Start-up: the play screen out of sight, then the welcome screen.
+    void start();
+
+    // Shared procedures of every screen.
+    void default_keys(int code);
+    void quit_program();
+    void shutdown_computer();
+    QString singer_name(const QString &id);
+    void load_channels();
+    void toggle_video(Screen *screen);
+    // A song was ordered: lets playback start (first order) and starts it at once when idle.
+    void songOrdered(qint64 songId);
+
+    // Runs `work`; a database or engine error is logged and shown in one message, and the
+    // room goes on. Returns false when `work` failed.
+    template <class Work>
+    bool guard(Work &&work) {
+        try {
+            work();
+            return true;
+        } catch (...) {
+            reportError(std::current_exception());
+            return false;
+        }
+    }
+    void reportError(std::exception_ptr error);
+
+signals:
+    // quit_program ran: the program ends (main quits the event loop).
+    void quitRequested();
+
+private:
+    RoomState state_;
+    catalogue::Database &db_;
+    catalogue::RoomCatalogue catalogue_;
+    playback::Engine &engine_;
+    Notifier &notifier_;
+    PowerOff &power_off_;
+    Artwork artwork_;
+    ScreenManager screens_;
+};
+
+} // namespace room

@@ -1,0 +1,33 @@
+#pragma once
+// The room's one window: borderless, full screen, black, with the 800 x 600 canvas of the
+// screens in its middle. Bigger displays are served by scaling the whole program.
+
+#include <QWidget>
+
+namespace room {
+
+// Before QApplication exists: scales the program to the display (QT_SCALE_FACTOR =
+// min(width / 800, height / 600), read from the X server) and pins the font resolution to
+// 96 dpi. Values already set in the environment are kept.
+void prepareDisplayScaling();
+
+// The scale factor that fits an 800 x 600 canvas into a display of `width` x `height`.
+double scaleFactorFor(int width, int height);
+
+class RoomWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit RoomWindow(QWidget *parent = nullptr);
+
+    QWidget *canvas() const { return canvas_; }
+    // Covers the whole screen (also without a window manager).
+    void showOnScreen();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *canvas_;
+};
+
+} // namespace room

@@ -1,0 +1,67 @@
+#include "screen_manager.h"
+#include "room_log.h"
+#include "screen.h"
+
+namespace room {
+
+void ScreenManager::registerScreen(const QString &name, Factory factory) {
+    if (!factories_.contains(name))
+        order_.append(name);
+    factories_.insert(name, std::move(factory));
+}
+
+ScreenManager::~ScreenManager() {
+    for (const QPointer<Screen> &s : std::as_const(screens_))
+        delete s.data();
+}
+
+Screen *ScreenManager::existing(const QString &name) const { return screens_.value(name).data(); }
+
+Screen *ScreenManager::screen(const QString &name) {
+    if (Screen *s = existing(name))
+        return s;
+    const auto factory = factories_.constFind(name);
+    if (factory == factories_.cend())
+        return nullptr;
+    Screen *s = (*factory)(room_, canvas_);
+    screens_.insert(name, s);
+    return s;
+}
+
+Screen *ScreenManager::show(const QString &name) {
+    Screen *s = screen(name);
+    if (!s) {
+        qCWarning(lcRoom) << "no screen named" << name;
+        return nullptr;
+    }
+    if (!s->isLoaded())
+        s->loadScreen();
+    s->show();
+    s->raise();
+    raiseTopMost();
+    s->setFocus(Qt::OtherFocusReason);
+    s->activateScreen();
+    return s;
+}
+
+void ScreenManager::focus(const QString &name) {
+    if (!name.isEmpty())
+        show(name);
+}
+
+void ScreenManager::unload(const QString &name) {
+    Screen *s = screen(name);
+    if (!s) {
+        qCDebug(lcRoom) << "nothing to unload under" << name;
+        return;
+    }
+    s->unloadScreen();
+}
+
+void ScreenManager::raiseTopMost() {
+    for (const QString &name : std::as_const(top_most_))
+        if (Screen *s = existing(name); s && s->isVisible())
+            s->raise();
+}
+
+} // namespace room

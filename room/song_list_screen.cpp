@@ -1,0 +1,163 @@
+#include "song_list_screen.h"
+#include "fonts.h"
+#include "key_codes.h"
+#include "room.h"
+
+#include <QLabel>
+
+#include <array>
+
+namespace room {
+
+namespace {
+constexpr int kRows = 8;
+constexpr std::array<int, kRows> kTitleTops{88, 144, 208, 272, 344, 408, 472, 536};
+constexpr std::array<int, kRows> kSingerTops{96, 152, 208, 280, 344, 408, 480, 536};
+constexpr int kTitleLeft = 96;
+constexpr int kTitleHeight = 48;
+constexpr int kSingerLeft = 685;
+constexpr int kSingerHeight = 33;
+constexpr int kPageLeft = 728;
+constexpr int kPageTop = 32;
+// Right-aligned labels grow to the left from a fixed right edge, so long names stay on screen.
+constexpr int kSingerRight = 785;
+constexpr int kPageRight = 784;
+
+const QColor kYellow(255, 255, 0);
+const QColor kRed(255, 0, 0);
+const QColor kPageColour(255, 255, 128);
+const QString kSimSun = QStringLiteral("宋体");
+
+void setColour(QLabel *label, const QColor &colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &name, const QFont &font, Qt::Alignment alignment) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFont(font);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    return label;
+}
+
+// Width follows the text; right-aligned labels keep their right edge.
+void placeLeft(QLabel *label, int left, int top, int height) {
+    label->setGeometry(left, top, label->sizeHint().width(), height);
+}
+void placeRight(QLabel *label, int right, int top, int height) {
+    const int width = label->sizeHint().width();
+    label->setGeometry(right - width, top, width, height);
+}
+} // namespace
+
+SongListScreen::SongListScreen(Room &room, QWidget *canvas) : Screen(room, QStringLiteral("f_song_list"), canvas) {}
+
+QLabel *SongListScreen::label(const char *array, int index) const {
+    return findChild<QLabel *>(QStringLiteral("%1_%2").arg(QLatin1String(array)).arg(index), Qt::FindDirectChildrenOnly);
+}
+
+void SongListScreen::load() {
+    placeFullScreen();
+    setBackground(QStringLiteral("f_song_list"));
+    const QFont title = roomFont(kSimSun, 36, true);
+    const QFont singer = roomFont(kSimSun, 24, true);
+    for (int i = 0; i < kRows; ++i) {
+        makeLabel(this, QStringLiteral("Label1_%1").arg(i), title, Qt::AlignLeft);
+        makeLabel(this, QStringLiteral("Label3_%1").arg(i), singer, Qt::AlignRight);
+        makeLabel(this, QStringLiteral("Label11_%1").arg(i), singer, Qt::AlignLeft)->hide();
+    }
+    QLabel *pageText = makeLabel(this, QStringLiteral("Label2"), singer, Qt::AlignRight);
+    setColour(pageText, kPageColour);
+    pageText->move(kPageLeft, kPageTop);
+    page_ = 1;
+    program(page_);
+}
+
+void SongListScreen::activate() {
+    RoomState &state = room().state();
+    if (state.active_screen != objectName()) {
+        state.return_screen = state.active_screen;
+        state.active_screen = objectName();
+    }
+    program(page_);
+}
+
+void SongListScreen::program(int page) {
+    QLabel *pageText = findChild<QLabel *>(QStringLiteral("Label2"), Qt::FindDirectChildrenOnly);
+    if (!pageText)
+        return; // not loaded
+    pageText->clear();
+    for (int i = 0; i < kRows; ++i) {
+        for (const char *array : {"Label1", "Label3", "Label11"})
+            label(array, i)->clear();
+        setColour(label("Label1", i), kYellow);
+        setColour(label("Label3", i), kYellow);
+    }
+
+    const std::vector<catalogue::Song> songs = room().catalogue().songList(room().state().selection);
+    page_count_ = int((songs.size() + kRows - 1) / kRows);
+    if (page_count_ > 0) {
+        // A remembered page beyond a new, shorter result starts the list afresh.
+        page_ = (page < 1 || page > page_count_) ? 1 : page;
+        pageText->setText(QStringLiteral("%1/%2").arg(page_).arg(page_count_));
+        placeRight(pageText, kPageRight, kPageTop, pageText->sizeHint().height());
+        const size_t first = size_t(page_ - 1) * kRows;
+        for (int i = 0; i < kRows && first + i < songs.size(); ++i) {
+            const catalogue::Song &song = songs[first + i];
+            label("Label1", i)->setText(song.name);
+            label("Label3", i)->setText(room().catalogue().singerNames(song));
+            label("Label11", i)->setText(QString::number(song.id));
+        }
+    } else {
+        page_ = qMax(page, 1);
+    }
+    for (int i = 0; i < kRows; ++i) {
+        placeLeft(label("Label1", i), kTitleLeft, kTitleTops[i], kTitleHeight);
+        placeRight(label("Label3", i), kSingerRight, kSingerTops[i], kSingerHeight);
+    }
+    red();
+}
+
+void SongListScreen::red() {
+    for (int i = 0; i < kRows; ++i) {
+        QLabel *id = label("Label11", i);
+        if (!id || id->text().isEmpty())
+            continue;
+        if (room().catalogue().isWaiting(id->text().toLongLong())) {
+            setColour(label("Label1", i), kRed);
+            setColour(label("Label3", i), kRed);
+        }
+    }
+}
+
+void SongListScreen::order(int row) {
+    const QString id = label("Label11", row)->text();
+    if (id.isEmpty())
+        return;
+    const qint64 songId = id.toLongLong();
+    room().catalogue().orderSong(songId);
+    room().songOrdered(songId);
+}
+
+void SongListScreen::keyDown(int code) {
+    const int digit = digitOf(code);
+    if (code == key::PageUp) {
+        page_ = page_ > 1 ? page_ - 1 : qMax(page_count_, 1);
+    } else if (code == key::PageDown) {
+        page_ = page_ < page_count_ ? page_ + 1 : 1;
+    } else if (digit == 0) {
+        page_ = 1;
+        room().screens().focus(room().state().return_screen);
+    } else if (digit >= 1 && digit <= kRows) {
+        order(digit - 1);
+    } else {
+        commonKeys(code);
+    }
+    if (isLoaded())
+        program(page_);
+}
+
+} // namespace room

@@ -1,0 +1,38 @@
+#pragma once
+// The song list f_song_list: up to 24 songs of the chosen selection, most played first,
+// eight to a page. A digit orders the song of its row into the queue.
+
+#include "screen.h"
+
+class QLabel;
+
+namespace room {
+
+class SongListScreen : public Screen {
+    Q_OBJECT
+public:
+    SongListScreen(Room &room, QWidget *canvas);
+
+    // Reads the selection's songs afresh and shows page `page` (page 1 when the result has
+    // fewer pages), then colours the waiting songs.
+    void program(int page);
+    // Colours red every row whose song waits in the queue.
+    void red();
+
+    int page() const { return page_; }
+    int pageCount() const { return page_count_; }
+
+protected:
+    void load() override;
+    void activate() override;
+    void keyDown(int code) override;
+
+private:
+    QLabel *label(const char *array, int index) const;
+    void order(int row);
+
+    int page_ = 1;
+    int page_count_ = 0;
+};
+
+} // namespace room
