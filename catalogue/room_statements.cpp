@@ -41,8 +41,11 @@ Statement songListStatement(const SongSelection &selection) {
         params << prefixPattern(selection.song_initials);
         break;
     case 3:
-        // Solo songs of the singer and duets that name the singer first or last.
-        where = QStringLiteral("where s_id in (select ss_song from song_singer where ss_singer = ?)");
+        // Solo songs of the singer and duets that name the singer first or last. A song
+        // names one singer at most twice, so the 48 best entries hold its 24 best songs.
+        where = QStringLiteral("where s_id in (select ss_song from song_singer where ss_singer = ? "
+                               "order by ss_hit desc limit %1)")
+                    .arg(2 * kSongListLimit);
         params << QString::number(selection.chosen_singer_id);
         break;
     case 4:

@@ -21,9 +21,9 @@ create table singer (
     sg_id integer primary key autoincrement,
     sg_name text collate nocase,
     sg_name_short text collate nocase,
-    sg_kind integer not null default 1,
+    sg_kind integer default 1,
     sg_picfile text collate nocase,
-    sg_hide integer not null default 0
+    sg_hide integer default 0
 );
 
 -- The room's queue. v_firsttime holds "yyyy-MM-dd HH:mm:ss.zzz" text when a guest moved the
@@ -41,12 +41,13 @@ create table spell (
 );
 
 -- Every id a song's s_singer names at its start or at its end: the whole value when it
--- holds no ",", else the part before the first "," and the part after the last ",". A
--- singer's songs are then found through an index instead of reading every song. Kept
--- by the triggers below; no program writes it.
+-- holds no ",", else the part before the first "," and the part after the last ",". With
+-- the song's play count beside it, a singer's most played songs are read from one index
+-- instead of from every song. Kept by the triggers below; no program writes it.
 create table song_singer (
     ss_song integer not null,
-    ss_singer text collate nocase not null
+    ss_singer text collate nocase not null,
+    ss_hit integer not null default 0
 );
 
 -- The part before the first ",": substr up to the first "," of the value with "," added.
@@ -54,21 +55,30 @@ create table song_singer (
 -- leaving the value up to its last ","; replace then removes that head.
 create trigger song_singer_insert after insert on song
 begin
-    insert into song_singer(ss_song, ss_singer)
-        select new.s_id, substr(new.s_singer, 1, instr(new.s_singer || ',', ',') - 1) where new.s_singer is not null
+    insert into song_singer(ss_song, ss_singer, ss_hit)
+        select new.s_id, substr(new.s_singer, 1, instr(new.s_singer || ',', ',') - 1), coalesce(new.s_hit, 0)
+        where new.s_singer is not null
         union all
-        select new.s_id, replace(new.s_singer, rtrim(new.s_singer, replace(new.s_singer, ',', '')), '')
+        select new.s_id, replace(new.s_singer, rtrim(new.s_singer, replace(new.s_singer, ',', '')), ''),
+               coalesce(new.s_hit, 0)
         where instr(new.s_singer, ',') > 0;
 end;
 
 create trigger song_singer_update after update of s_id, s_singer on song
 begin
     delete from song_singer where ss_song = old.s_id;
-    insert into song_singer(ss_song, ss_singer)
-        select new.s_id, substr(new.s_singer, 1, instr(new.s_singer || ',', ',') - 1) where new.s_singer is not null
+    insert into song_singer(ss_song, ss_singer, ss_hit)
+        select new.s_id, substr(new.s_singer, 1, instr(new.s_singer || ',', ',') - 1), coalesce(new.s_hit, 0)
+        where new.s_singer is not null
         union all
-        select new.s_id, replace(new.s_singer, rtrim(new.s_singer, replace(new.s_singer, ',', '')), '')
+        select new.s_id, replace(new.s_singer, rtrim(new.s_singer, replace(new.s_singer, ',', '')), ''),
+               coalesce(new.s_hit, 0)
         where instr(new.s_singer, ',') > 0;
+end;
+
+create trigger song_singer_hit after update of s_hit on song
+begin
+    update song_singer set ss_hit = coalesce(new.s_hit, 0) where ss_song = new.s_id;
 end;
 
 create trigger song_singer_delete after delete on song
@@ -84,7 +94,7 @@ create index song_by_language on song(s_language, s_hit);
 create index song_by_type on song(s_type, s_hit);
 create index song_by_singer on song(s_singer, s_hit);
 create index song_by_hit on song(s_hit);
-create index song_singer_by_singer on song_singer(ss_singer, ss_song);
+create index song_singer_by_singer on song_singer(ss_singer, ss_hit, ss_song);
 create index song_singer_by_song on song_singer(ss_song);
 create index singer_by_kind on singer(sg_kind, sg_hide);
 create index singer_by_short on singer(sg_name_short);

@@ -208,6 +208,28 @@ private slots:
         QCOMPARE(f.db->scalar(QStringLiteral("select count(*) from song_singer")).toInt(), 0);
     }
 
+    void busySingerListsTheirMostPlayed() {
+        CatalogueFixture f;
+        RoomCatalogue room(*f.db);
+        qint64 leastPlayed = 0;
+        f.db->transaction([&] {
+            for (int i = 0; i < 30; ++i) {
+                const qint64 id = f.addSong(QString::number(i), QStringLiteral("x"), i % 2 ? "7" : "7,7", 1, 1, 10 + i);
+                if (i == 0)
+                    leastPlayed = id;
+            }
+        });
+        std::vector<Song> list = room.songList(selection(3, 7));
+        QCOMPARE(int(list.size()), RoomCatalogue::kListLimit);
+        QCOMPARE(list.front().hit, 39);
+        QCOMPARE(list.back().hit, 16);
+        for (int i = 0; i < 40; ++i)
+            room.raiseHit(leastPlayed);
+        list = room.songList(selection(3, 7));
+        QCOMPARE(list.front().id, leastPlayed);
+        QCOMPARE(list.back().hit, 17);
+    }
+
     void singerInitialsFindSoloSongsOnly_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("expected");
