@@ -1,0 +1,175 @@
+#include "playlist_screen.h"
+#include "key_codes.h"
+#include "room.h"
+#include "screen_labels.h"
+
+#include "playback/engine.h"
+
+#include <QLabel>
+#include <QTimer>
+
+#include <array>
+
+namespace room {
+
+namespace {
+constexpr int kRows = 8;
+constexpr std::array<int, kRows> kTitleTops{88, 144, 208, 272, 344, 408, 472, 536};
+constexpr std::array<int, kRows> kSingerTops{96, 152, 208, 280, 344, 408, 480, 536};
+constexpr int kTitleLeft = 96;
+constexpr int kTitleHeight = 48;
+constexpr int kTitleMaxWidth = 512; // a long title is cut before the singer column
+constexpr QSize kSingerSize(169, 33);
+constexpr int kSingerLeft = 616;
+constexpr QPoint kPageText(704, 32);
+constexpr int kFillDelayMs = 300;
+
+const QColor kLightYellow(255, 255, 128);
+const QColor kWhite(255, 255, 255);
+const QColor kRed(255, 0, 0);
+const QString kSimSun = QStringLiteral("宋体");
+} // namespace
+
+PlaylistScreen::PlaylistScreen(Room &room, QWidget *canvas) : Screen(room, QStringLiteral("f_playlist"), canvas) {}
+
+bool PlaylistScreen::resume_waiting_queue(Room &room) {
+    bool waiting = false;
+    room.guard([&] { waiting = !room.catalogue().waitingQueue().empty(); });
+    if (waiting && room.engine().play_state() == -1)
+        room.engine().set_play_state(0); // the play screen's Timer_delay starts the head of the queue
+    return waiting;
+}
+
+void PlaylistScreen::load() {
+    placeFullScreen();
+    setBackground(QStringLiteral("f_playlist"));
+    const QFont title = pixelFont(kSimSun, 48, true);  // 36 pt
+    const QFont singer = pixelFont(kSimSun, 32, true); // 24 pt
+    for (int i = 0; i < kRows; ++i) {
+        setColour(makeLabel(this, QStringLiteral("Label1_%1").arg(i), title, Qt::AlignLeft), kLightYellow);
+        QLabel *names = makeLabel(this, QStringLiteral("Label3_%1").arg(i), singer, Qt::AlignRight);
+        names->setGeometry(QRect(QPoint(kSingerLeft, kSingerTops[i]), kSingerSize));
+        setColour(names, kLightYellow);
+        makeLabel(this, QStringLiteral("Label11_%1").arg(i), singer, Qt::AlignLeft)->hide();
+    }
+    QLabel *pageText = makeLabel(this, QStringLiteral("Label2"), singer, Qt::AlignLeft);
+    setColour(pageText, kLightYellow);
+    pageText->move(kPageText);
+
+    timer_delay_ = new QTimer(this);
+    timer_delay_->setObjectName(QStringLiteral("Timer_delay"));
+    timer_delay_->setSingleShot(true);
+    timer_delay_->setInterval(kFillDelayMs);
+    connect(timer_delay_, &QTimer::timeout, this, [this] { room().guard([this] { playlist(page_); }); });
+    page_ = 1;
+}
+
+// The list is drawn a moment after the screen comes to the front, each time it does. This
+// screen never becomes the active menu screen: when a song starts, the screen it was opened
+// from comes back in front.
+void PlaylistScreen::activate() {
+    if (timer_delay_)
+        timer_delay_->start();
+}
+
+void PlaylistScreen::playlist(int page) {
+    QLabel *pageText = findChild<QLabel *>(QStringLiteral("Label2"), Qt::FindDirectChildrenOnly);
+    if (!pageText)
+        return; // not loaded
+    if (timer_delay_)
+        timer_delay_->stop();
+    pageText->clear();
+    for (int i = 0; i < kRows; ++i) {
+        for (const char *array : {"Label1", "Label3", "Label11"})
+            arrayLabel(this, array, i)->clear(); // the colours stay: the mark keeps its row
+    }
+
+    const std::vector<catalogue::QueueEntry> queue = room().catalogue().waitingQueue();
+    page_count_ = int((queue.size() + kRows - 1) / kRows);
+    if (page_count_ == 0)
+        return;
+    // A remembered page beyond a queue that has shrunk shows the last page.
+    page_ = qBound(1, page, page_count_);
+    pageText->setText(QStringLiteral("%1/%2").arg(page_).arg(page_count_));
+    pageText->adjustSize();
+    const size_t first = size_t(page_ - 1) * kRows;
+    for (int i = 0; i < kRows && first + i < queue.size(); ++i) {
+        const catalogue::QueueEntry &entry = queue[first + i];
+        QLabel *title = arrayLabel(this, "Label1", i);
+        title->setText(entry.song.name);
+        placeLeft(title, kTitleLeft, kTitleTops[i], kTitleHeight);
+        if (title->width() > kTitleMaxWidth)
+            title->resize(kTitleMaxWidth, kTitleHeight);
+        arrayLabel(this, "Label3", i)->setText(room().catalogue().singerNames(entry.song));
+        arrayLabel(this, "Label11", i)->setText(QString::number(entry.queue_id));
+    }
+    if (room().engine().play_state() == -1)
+        resume_waiting_queue(room()); // rows left from a run that ended without emptying the queue
+}
+
+void PlaylistScreen::setwhite() {
+    for (int i = 0; i < kRows; ++i)
+        setColour(arrayLabel(this, "Label1", i), kWhite);
+}
+
+void PlaylistScreen::mark(int row) {
+    if (arrayLabel(this, "Label11", row)->text().isEmpty())
+        return;
+    setwhite();
+    setColour(arrayLabel(this, "Label1", row), kRed);
+}
+
+QDateTime PlaylistScreen::moveTime() {
+    QDateTime now = QDateTime::currentDateTime();
+    if (last_move_.isValid() && now <= last_move_)
+        now = last_move_.addMSecs(1);
+    last_move_ = now;
+    return now;
+}
+
+void PlaylistScreen::moveMarkedToFront() {
+    const QDateTime when = moveTime();
+    for (int i = 0; i < kRows; ++i) {
+        const QString id = arrayLabel(this, "Label11", i)->text();
+        if (!id.isEmpty() && colourOf(arrayLabel(this, "Label1", i)) == kRed)
+            room().catalogue().moveToFront(id.toLongLong(), when);
+    }
+}
+
+void PlaylistScreen::removeMarked() {
+    for (int i = 0; i < kRows; ++i) {
+        const QString id = arrayLabel(this, "Label11", i)->text();
+        if (!id.isEmpty() && colourOf(arrayLabel(this, "Label1", i)) == kRed)
+            room().catalogue().removeFromQueue(id.toLongLong());
+    }
+}
+
+// Unloaded and shown again: page 1, titles light yellow, the list refilled in its new order.
+void PlaylistScreen::reload() {
+    room().screens().unload(objectName());
+    room().screens().show(objectName());
+}
+
+void PlaylistScreen::keyDown(int code) {
+    const int digit = digitOf(code);
+    if (code == key::PageUp) {
+        playlist(page_ > 1 ? page_ - 1 : qMax(page_count_, 1));
+    } else if (code == key::PageDown) {
+        playlist(page_ < page_count_ ? page_ + 1 : 1);
+    } else if (digit == 0) {
+        room().screens().unload(objectName());
+        room().screens().show(QStringLiteral("f_main"));
+    } else if (digit >= 1 && digit <= kRows) {
+        mark(digit - 1);
+    } else if (code == key::F4) {
+        moveMarkedToFront();
+        reload();
+    } else if (code == key::F6) {
+        removeMarked();
+        reload();
+    } else {
+        commonKeys(code);
+    }
+}
+
+} // namespace room

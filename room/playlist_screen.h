@@ -1,0 +1,52 @@
+#pragma once
+// The queue screen f_playlist: the ordered songs not yet started, in the order they will
+// play, eight to a page. A digit marks one row; F4 moves it to the front, F6 removes it.
+
+#include "screen.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+class QTimer;
+
+namespace room {
+
+class PlaylistScreen : public Screen {
+    Q_OBJECT
+public:
+    PlaylistScreen(Room &room, QWidget *canvas);
+
+    // Fills page `page` of the waiting queue.
+    void playlist(int page);
+    // Every title white (the selection mark cleared).
+    void setwhite();
+
+    int page() const { return page_; }
+    int pageCount() const { return page_count_; }
+
+    // Songs still waiting in the queue when the room starts were ordered before the program
+    // last ended without emptying the queue (a power cut). Lets them play as if just ordered;
+    // returns whether any waited.
+    static bool resume_waiting_queue(Room &room);
+
+protected:
+    void load() override;
+    void activate() override;
+    void keyDown(int code) override;
+
+private:
+    void mark(int row);
+    void moveMarkedToFront();
+    void removeMarked();
+    void reload();
+    // The time written for a move to the front: now, but always after the previous move, so
+    // that of two moves the later one is ahead even within one clock tick.
+    QDateTime moveTime();
+
+    QPointer<QTimer> timer_delay_;
+    int page_ = 1;
+    int page_count_ = 0;
+    QDateTime last_move_; // kept by the screen object across reloads
+};
+
+} // namespace room
