@@ -1,0 +1,185 @@
+// The pinyin entry screen: letter pages, the hand-off to the song list, the installation's
+// letter pictures and the shutdown word.
+
+#include "room_rig.h"
+
+#include "room/search_screen.h"
+
+#include <QImage>
+#include <QTest>
+
+using room2test::RoomRig;
+
+class SearchTest : public QObject {
+    Q_OBJECT
+
+private:
+    // From the welcome screen to the entry screen through the menus: main menu key 2 opens the
+    // song search, singer-kind menu key 4 the singer search.
+    static void openSearch(RoomRig &rig, bool songSearch) {
+        rig.press({Qt::Key_1});
+        if (songSearch)
+            rig.press({Qt::Key_2});
+        else
+            rig.press({Qt::Key_3, Qt::Key_4});
+        QCOMPARE(rig.frontName(), QStringLiteral("f_search"));
+    }
+
+private slots:
+    void keysAddTheLettersOfTheirPage_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("page 1: 3 then 1") << QList<int>{Qt::Key_3, Qt::Key_1} << "CA";
+        QTest::newRow("page 1: 9 is I") << QList<int>{Qt::Key_9} << "I";
+        QTest::newRow("page 2: 1 is J, 9 is R") << QList<int>{Qt::Key_PageDown, Qt::Key_1, Qt::Key_9} << "JR";
+        QTest::newRow("page 3: 1 is S, 8 is Z") << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_1, Qt::Key_8}
+                                                << "SZ";
+        QTest::newRow("page 3: 9 adds nothing") << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_9} << "";
+        QTest::newRow("PageUp on page 1 is page 3") << QList<int>{Qt::Key_PageUp, Qt::Key_8} << "Z";
+        QTest::newRow("PageDown on page 3 is page 1")
+            << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_2} << "B";
+        QTest::newRow("letters from every page") << QList<int>{Qt::Key_4, Qt::Key_PageDown, Qt::Key_3, Qt::Key_PageDown,
+                                                               Qt::Key_4, Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_5}
+                                                 << "DLVE";
+    }
+    void keysAddTheLettersOfTheirPage() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, entry);
+        RoomRig rig;
+        openSearch(rig, true);
+        for (int key : keys)
+            rig.press({key});
+        QCOMPARE(rig.text(QStringLiteral("f_search"), QStringLiteral("Label_abc")), entry);
+        QCOMPARE(rig.frontName(), QStringLiteral("f_search"));
+    }
+
+    void entryLabelIsAFixedBlueBox() {
+        RoomRig rig;
+        openSearch(rig, true);
+        QLabel *entry = rig.label(QStringLiteral("f_search"), QStringLiteral("Label_abc"));
+        QVERIFY(entry);
+        rig.typeInitials(QStringLiteral("WWWWWWWWWWWWWWWW"));
+        QCOMPARE(entry->geometry(), QRect(512, 80, 249, 65)); // long entries are cut, the box stays
+        QCOMPARE(entry->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        QVERIFY(entry->font().bold() && entry->font().italic());
+    }
+
+    void enterShowsTheSongListWithTheTypedLetters_data() {
+        QTest::addColumn<bool>("songSearch");
+        QTest::addColumn<int>("listMode");
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("song search") << true << 2 << "月亮代表我的心";
+        QTest::newRow("singer search") << false << 4 << "甜蜜蜜";
+    }
+    void enterShowsTheSongListWithTheTypedLetters() {
+        QFETCH(bool, songSearch);
+        QFETCH(int, listMode);
+        QFETCH(QString, listed);
+        RoomRig rig;
+        const qint64 teresa = rig.addSinger(QStringLiteral("邓丽君"), 2);
+        rig.db().execute(QStringLiteral("update singer set sg_name_short = 'DLJ' where sg_id = ?"), {teresa});
+        const qint64 other = rig.addSinger(QStringLiteral("张学友"), 1);
+        rig.db().execute(QStringLiteral("update singer set sg_name_short = 'ZXY' where sg_id = ?"), {other});
+        rig.addSong(QStringLiteral("月亮代表我的心"), QStringLiteral("YLDBWDX"), QString::number(other));
+        rig.addSong(QStringLiteral("甜蜜蜜"), QStringLiteral("TMM"), QString::number(teresa));
+
+        openSearch(rig, songSearch);
+        rig.typeInitials(songSearch ? QStringLiteral("YLD") : QStringLiteral("DL"));
+        rig.press({Qt::Key_Return});
+
+        QCOMPARE(rig.frontName(), QStringLiteral("f_song_list"));
+        const auto &selection = rig.room().state().selection;
+        QCOMPARE(selection.list_mode, listMode);
+        QCOMPARE(songSearch ? selection.song_initials : selection.singer_initials,
+                 songSearch ? QStringLiteral("YLD") : QStringLiteral("DL"));
+        QCOMPARE(rig.text(QStringLiteral("f_song_list"), QStringLiteral("Label1_0")), listed);
+        QCOMPARE(rig.text(QStringLiteral("f_song_list"), QStringLiteral("Label1_1")), QString());
+
+        // Back from the list: an empty entry on letter page 1.
+        rig.press({Qt::Key_0});
+        QCOMPARE(rig.frontName(), QStringLiteral("f_search"));
+        rig.press({Qt::Key_2});
+        QCOMPARE(rig.text(QStringLiteral("f_search"), QStringLiteral("Label_abc")), QStringLiteral("B"));
+        QCOMPARE(rig.powerOff().requests, 0);
+    }
+
+    void zeroGoesBackToTheMenuThatOpenedTheSearch_data() {
+        QTest::addColumn<bool>("songSearch");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<int>("listMode");
+        QTest::newRow("song search") << true << "f_main" << 0;
+        QTest::newRow("singer search") << false << "f_singer" << 4;
+    }
+    void zeroGoesBackToTheMenuThatOpenedTheSearch() {
+        QFETCH(bool, songSearch);
+        QFETCH(QString, menu);
+        QFETCH(int, listMode);
+        RoomRig rig;
+        openSearch(rig, songSearch);
+        rig.press({Qt::Key_0});
+        QCOMPARE(rig.frontName(), menu);
+        QCOMPARE(rig.room().state().selection.list_mode, listMode);
+        QVERIFY(!rig.screen(QStringLiteral("f_search"))->isLoaded());
+    }
+
+    // 1.jpg is a readable picture, 2.jpg is missing, 3.jpg holds text: the drawn page stands in
+    // for the two broken ones and typing goes on.
+    void installedLetterPicturesWithDrawnPagesInPlaceOfBrokenOnes() {
+        RoomRig rig;
+        QImage green(800, 600, QImage::Format_RGB32);
+        green.fill(QColor(0, 200, 0));
+        QVERIFY(green.save(rig.folder() + QStringLiteral("/1.jpg")));
+        QFile broken(rig.folder() + QStringLiteral("/3.jpg"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+        broken.close();
+
+        openSearch(rig, true);
+        auto *search = qobject_cast<room::SearchScreen *>(rig.front());
+        const auto cornerColour = [search] { return search->grab().toImage().pixelColor(400, 580); };
+        QVERIFY(search->showsInstalledPicture());
+        QVERIFY(qAbs(cornerColour().green() - 200) < 12 && cornerColour().red() < 12);
+        for (int page : {2, 3}) {
+            rig.press({Qt::Key_PageDown});
+            QCOMPARE(search->letterPage(), page);
+            QVERIFY(!search->showsInstalledPicture());
+            QVERIFY(cornerColour() != QColor(0, 200, 0) && cornerColour() != QColor(0, 0, 0));
+        }
+        rig.press({Qt::Key_8});
+        QCOMPARE(rig.text(QStringLiteral("f_search"), QStringLiteral("Label_abc")), QStringLiteral("Z"));
+    }
+
+    // The staff's shutdown word typed on the song search switches the room off; an installation
+    // without a word is never switched off from the room.
+    void shutdownWord_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("songSearch");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("word typed on the song search") << "zzgj" << true << "ZZGJ" << 1;
+        QTest::newRow("other letters") << "zzgj" << true << "ZZG" << 0;
+        QTest::newRow("word typed on the singer search") << "zzgj" << false << "ZZGJ" << 0;
+        QTest::newRow("word set, nothing typed") << "zzgj" << true << "" << 0;
+        QTest::newRow("no word, nothing typed on the song search") << "" << true << "" << 0;
+        QTest::newRow("no word, singer search before any song search") << "" << false << "" << 0;
+        QTest::newRow("no word, letters typed") << "" << true << "AB" << 0;
+    }
+    void shutdownWord() {
+        QFETCH(QString, word);
+        QFETCH(bool, songSearch);
+        QFETCH(QString, typed);
+        QFETCH(int, requests);
+        RoomRig rig(word);
+        rig.addSong(QStringLiteral("歌"), QStringLiteral("G"), QString());
+        rig.room().catalogue().orderSong(1);
+        openSearch(rig, songSearch);
+        rig.typeInitials(typed);
+        rig.press({Qt::Key_Return});
+        QCOMPARE(rig.powerOff().requests, requests);
+        QCOMPARE(rig.queueRows(), requests ? 0 : 1); // switching off empties the queue
+        QCOMPARE(rig.frontName(), QStringLiteral("f_song_list"));
+    }
+};
+
+QTEST_MAIN(SearchTest)
+#include "tst_search.moc"
