@@ -1,0 +1,225 @@
+// The play screen on a real engine: which song plays next, broken files, the channel keys,
+// and the whole road from the welcome screen to a played frame and the vocal tone.
+
+#include "room_fixture.h"
+
+#include "room/play_screen.h"
+#include "playback/video_view.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QTimer>
+
+using Audio = playback::EngineOptions::Audio;
+
+namespace {
+constexpr int kPlayTimeout = 20000;
+
+room::PlayScreen *playScreen(RoomFixture &fx) { return fx.room->playScreen(); }
+QTimer *timer(RoomFixture &fx, const char *name) {
+    return playScreen(fx)->findChild<QTimer *>(QLatin1String(name));
+}
+} // namespace
+
+class RoomPlaybackTest : public QObject {
+    Q_OBJECT
+private slots:
+    void queueConsumption_data();
+    void queueConsumption();
+    void failingFileIsReportedAndSkipped_data();
+    void failingFileIsReportedAndSkipped();
+    void everyFileBrokenStopsAfterOneRound();
+    void emptyCatalogueLeavesThePlayScreenIdle();
+    void channelKeysChangeTheHeardVersion_data();
+    void channelKeysChangeTheHeardVersion();
+    void fromTheWelcomeScreenToSoundAndPicture();
+};
+
+void RoomPlaybackTest::queueConsumption_data() {
+    QTest::addColumn<QString>("orders");  // songs A, B, C ordered in this order
+    QTest::addColumn<QString>("moved");   // the song whose queue row is moved to the front
+    QTest::addColumn<bool>("ghost");      // a queue row whose song is not in the catalogue
+    QTest::addColumn<QString>("after");   // the song last started before (background position)
+    QTest::addColumn<QString>("played");  // songs played by the first start and each skip
+    QTest::newRow("queue in order, then background") << "AB" << "" << false << "" << "ABCA";
+    QTest::newRow("moved row plays first") << "ABC" << "C" << false << "" << "CABC";
+    QTest::newRow("song missing from the catalogue") << "" << "" << true << "A" << "BCA";
+    QTest::newRow("background wraps round") << "" << "" << false << "C" << "ABC";
+    QTest::newRow("skip on the last queued song") << "B" << "" << false << "" << "BCA";
+}
+
+void RoomPlaybackTest::queueConsumption() {
+    QFETCH(QString, orders);
+    QFETCH(QString, moved);
+    QFETCH(bool, ghost);
+    QFETCH(QString, after);
+    QFETCH(QString, played);
+    RoomFixture fx;
+    QHash<QChar, qint64> ids;
+    for (QChar name : QStringLiteral("ABC"))
+        ids[name] = fx.addSong(QString(name));
+    fx.start();
+    catalogue::RoomCatalogue &queue = fx.room->catalogue();
+    if (ghost)
+        queue.orderSong(ids[QLatin1Char('C')] + 100);
+    QHash<QChar, qint64> rows;
+    for (QChar name : orders)
+        rows[name] = queue.orderSong(ids[name]);
+    if (!moved.isEmpty())
+        queue.moveToFront(rows[moved.at(0)], QDateTime::currentDateTime());
+    fx.room->state().current_song_id = after.isEmpty() ? 0 : ids[after.at(0)];
+    fx.engine->set_play_state(0);
+
+    QString sequence;
+    playScreen(fx)->play();
+    sequence += playScreen(fx)->songName();
+    while (sequence.size() < played.size()) {
+        fx.press(Qt::Key_F3);
+        sequence += playScreen(fx)->songName();
+    }
+    QCOMPARE(sequence, played);
+    QVERIFY(fx.notifier.messages.isEmpty());
+    QVERIFY(fx.engine->has_graph());
+    QCOMPARE(fx.waitingRows(), ghost ? 1 : 0); // the row of the missing song stays waiting
+    QCOMPARE(fx.db->scalar(QStringLiteral("select s_hit from song where s_id = ?"), {ids[played.at(0)]}).toLongLong(),
+             qint64(played.count(played.at(0))));
+}
+
+void RoomPlaybackTest::failingFileIsReportedAndSkipped_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message"); // %1 song name, %2 file path
+    const QString cannotOpen = QStringLiteral("错误,无法打开'%1'!可能是文件'%2'不存在或已损坏!按确定播放下一首歌曲");
+    const QString cannotPlay = QStringLiteral("错误,无法播放'%1'!可能是文件'%2'格式不正确!按确定播放下一首歌曲");
+    QTest::newRow("missing file") << "nothere.dat" << cannotOpen;
+    QTest::newRow("random bytes") << "random.dat" << cannotPlay;
+    QTest::newRow("text") << "text.dat" << cannotPlay;
+}
+
+void RoomPlaybackTest::failingFileIsReportedAndSkipped() {
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    RoomFixture fx;
+    const qint64 bad = fx.addSong(QStringLiteral("坏歌"), file);
+    const qint64 good = fx.addSong(QStringLiteral("好歌"));
+    fx.start();
+    const qint64 badRow = fx.room->catalogue().orderSong(bad);
+    fx.room->catalogue().orderSong(good);
+    fx.engine->set_play_state(0);
+    playScreen(fx)->play();
+
+    const QString path = fx.dataFolder + QLatin1Char('/') + file;
+    QCOMPARE(fx.notifier.messages, QStringList{message.arg(QStringLiteral("坏歌"), path)});
+    QCOMPARE(fx.db->scalar(QStringLiteral("select count(*) from vod where v_id = ?"), {badRow}).toLongLong(), 0);
+    QCOMPARE(playScreen(fx)->songName(), QStringLiteral("好歌"));
+    QCOMPARE(fx.waitingRows(), 0);
+    QVERIFY(timer(fx, "Timer1")->isActive());
+}
+
+void RoomPlaybackTest::everyFileBrokenStopsAfterOneRound() {
+    RoomFixture fx;
+    for (const char *file : {"random.dat", "text.dat", "nothere.dat"})
+        fx.addSong(QLatin1String(file), QLatin1String(file));
+    fx.start();
+    fx.engine->set_play_state(0);
+    playScreen(fx)->play();
+    // One message per song, then the room waits instead of going round again.
+    QCOMPARE(fx.notifier.messages.size(), 3);
+    QVERIFY(!fx.engine->has_graph());
+    QVERIFY(!timer(fx, "Timer_delay")->isActive());
+    QVERIFY(!timer(fx, "Timer1")->isActive());
+
+    // An order is tried again at once.
+    const qint64 good = fx.addSong(QStringLiteral("好歌"));
+    fx.room->catalogue().orderSong(good);
+    fx.room->songOrdered(good);
+    QTRY_COMPARE_WITH_TIMEOUT(playScreen(fx)->songName(), QStringLiteral("好歌"), kPlayTimeout);
+    QCOMPARE(fx.notifier.messages.size(), 3);
+}
+
+void RoomPlaybackTest::emptyCatalogueLeavesThePlayScreenIdle() {
+    RoomFixture fx;
+    fx.start();
+    fx.engine->set_play_state(0);
+    playScreen(fx)->play();
+    QVERIFY(fx.notifier.messages.isEmpty());
+    QVERIFY(!fx.engine->has_graph());
+    QVERIFY(timer(fx, "Timer_delay")->isActive()); // looks again every second
+
+    const qint64 song = fx.addSong(QStringLiteral("新歌"));
+    fx.room->catalogue().orderSong(song);
+    fx.room->songOrdered(song);
+    QTRY_COMPARE_WITH_TIMEOUT(playScreen(fx)->songName(), QStringLiteral("新歌"), kPlayTimeout);
+    QVERIFY(fx.engine->has_graph());
+}
+
+void RoomPlaybackTest::channelKeysChangeTheHeardVersion_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("channelMode");
+    QTest::addColumn<double>("firstTone");
+    QTest::newRow("VideoCD, vocal") << "vcd.dat" << "0" << 440.0;
+    QTest::newRow("VideoCD, accompaniment by mode 2") << "vcd.dat" << "2" << 880.0;
+    QTest::newRow("MPEG-2, mode not a number reads as vocal") << "dvd.vob" << "x" << 440.0;
+}
+
+void RoomPlaybackTest::channelKeysChangeTheHeardVersion() {
+    QFETCH(QString, file);
+    QFETCH(QString, channelMode);
+    QFETCH(double, firstTone);
+    RoomFixture fx(Audio::Tap);
+    fx.settings.channel_mode = channelMode;
+    const qint64 song = fx.addSong(QStringLiteral("歌"), file);
+    fx.start();
+    fx.press(Qt::Key_Return);
+    fx.room->catalogue().orderSong(song);
+    fx.room->songOrdered(song);
+    QTRY_VERIFY_WITH_TIMEOUT(fx.engine->tone_power(firstTone) > 0.5, kPlayTimeout);
+
+    fx.press(Qt::Key_F2);
+    QCOMPARE(fx.room->state().channel_mode, QStringLiteral("1"));
+    QTRY_VERIFY_WITH_TIMEOUT(fx.engine->tone_power(880) > 0.5, kPlayTimeout);
+    fx.press(Qt::Key_F1);
+    QCOMPARE(fx.room->state().channel_mode, QStringLiteral("0"));
+    QTRY_VERIFY_WITH_TIMEOUT(fx.engine->tone_power(440) > 0.5, kPlayTimeout);
+    QVERIFY(fx.notifier.messages.isEmpty());
+}
+
+void RoomPlaybackTest::fromTheWelcomeScreenToSoundAndPicture() {
+    RoomFixture fx(Audio::Tap);
+    RoomFixture::SongSpec first;
+    first.name = QStringLiteral("半首歌");
+    first.nameShort = QStringLiteral("bsg");
+    first.file = QStringLiteral("truncated.vob");
+    first.hit = 2;
+    fx.addSong(first);
+    RoomFixture::SongSpec second;
+    second.name = QStringLiteral("三个字");
+    second.nameShort = QStringLiteral("sgz");
+    second.hit = 1;
+    fx.addSong(second);
+    fx.start();
+    auto *video = playScreen(fx)->findChild<playback::VideoView *>(QStringLiteral("video"));
+    auto *pictv = playScreen(fx)->findChild<QLabel *>(QStringLiteral("pictv"));
+
+    // Welcome → main menu → word count → three characters; order row 1, then row 2.
+    fx.press(Qt::Key_Return);
+    fx.pressDigits(QStringLiteral("13"));
+    QCOMPARE(fx.focusedName(), QStringLiteral("f_song_list"));
+    fx.pressDigits(QStringLiteral("12"));
+    QCOMPARE(fx.queueRows(), 2);
+
+    QTRY_VERIFY_WITH_TIMEOUT(video->framesShown() > 0, kPlayTimeout);
+    QCOMPARE(playScreen(fx)->songName(), QStringLiteral("半首歌"));
+    QVERIFY(pictv->pixmap().isNull()); // the welcome picture is gone
+    QCOMPARE(fx.focusedName(), QStringLiteral("f_song_list"));
+
+    // The end of the first song starts the next one from the queue, with its vocal.
+    QTRY_COMPARE_WITH_TIMEOUT(playScreen(fx)->songName(), QStringLiteral("三个字"), kPlayTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(fx.engine->tone_power(440) > 0.5, kPlayTimeout);
+    QCOMPARE(pictv->geometry(), QRect(33, 0, 733, 600)); // 352 x 288 fitted into 800 x 600
+    QCOMPARE(fx.waitingRows(), 0);
+    QCOMPARE(fx.db->scalar(QStringLiteral("select s_hit from song where s_name = ?"), {second.name}).toLongLong(), 2);
+    QVERIFY(fx.notifier.messages.isEmpty());
+}
+
+QTEST_MAIN(RoomPlaybackTest)
+#include "tst_room_playback.moc"
