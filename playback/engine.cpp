@@ -180,10 +180,17 @@ int Engine::build_graph(const QString &path) {
         qCWarning(lcPlayback).noquote() << d->lastError;
         return 0;
     }
+    const QFileInfo info(path);
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        d->lastError = QStringLiteral("cannot open %1: %2")
-                           .arg(path, QFileInfo(path).isDir() ? QStringLiteral("it is a folder") : file.errorString());
+    QString problem;
+    if (!info.exists())
+        problem = QStringLiteral("the file does not exist");
+    else if (!info.isFile())
+        problem = QStringLiteral("it is not a file");
+    else if (!file.open(QIODevice::ReadOnly))
+        problem = file.errorString();
+    if (!problem.isEmpty()) {
+        d->lastError = QStringLiteral("cannot open %1: %2").arg(path, problem);
         qCWarning(lcPlayback).noquote() << d->lastError;
         return 0;
     }

@@ -37,14 +37,14 @@ GstFlowReturn take_frame(GstAppSink *sink, gpointer slot) {
     SampleHandle sample(gst_app_sink_pull_sample(sink));
     if (!sample)
         return GST_FLOW_EOS;
-    static_cast<FrameSlot *>(slot)->offer(image_of(sample.get()));
+    (*static_cast<std::shared_ptr<FrameSlot> *>(slot))->offer(image_of(sample.get()));
     return GST_FLOW_OK;
 }
 
 GstFlowReturn take_preroll_frame(GstAppSink *sink, gpointer slot) {
     SampleHandle sample(gst_app_sink_pull_preroll(sink));
     if (sample)
-        static_cast<FrameSlot *>(slot)->offer(image_of(sample.get()));
+        (*static_cast<std::shared_ptr<FrameSlot> *>(slot))->offer(image_of(sample.get()));
     return GST_FLOW_OK;
 }
 
@@ -87,7 +87,8 @@ bool VideoBranch::add_stream(GstPad *decoded) {
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = take_frame;
     callbacks.new_preroll = take_preroll_frame;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink_.get()), &callbacks, slot_.get(), nullptr);
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink_.get()), &callbacks, new std::shared_ptr<FrameSlot>(slot_),
+                               [](gpointer slot) { delete static_cast<std::shared_ptr<FrameSlot> *>(slot); });
 
     gst_bin_add_many(bin_, queue_.get(), convert_.get(), sink_.get(), nullptr);
     if (!gst_element_link_many(queue_.get(), convert_.get(), sink_.get(), nullptr)) {

@@ -1,0 +1,57 @@
+// The vocal/accompaniment choice proven by ear: the engine's sound tap measures which tone
+// is heard before and after a live switch, and after a switch from pause.
+
+#include "media.h"
+
+#include <QTest>
+
+using playback::Engine;
+using playback::EngineOptions;
+
+class SoundTest : public QObject {
+    Q_OBJECT
+private slots:
+    void versionChoice_data();
+    void versionChoice();
+};
+
+void SoundTest::versionChoice_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("toneOfChannel0");
+    QTest::addColumn<double>("toneOfChannel1");
+    QTest::newRow("VideoCD: sides") << "vcd.dat" << 440.0 << 880.0;
+    QTest::newRow("VideoCD in CDXA sectors: sides") << "vcd_cdxa.dat" << 440.0 << 880.0;
+    QTest::newRow("MPEG-2: streams") << "dvd.vob" << 440.0 << 880.0;
+    QTest::newRow("MPEG-2 with one stream: sides") << "one_audio.vob" << 440.0 << 880.0;
+}
+
+void SoundTest::versionChoice() {
+    QFETCH(QString, file);
+    QFETCH(double, toneOfChannel0);
+    QFETCH(double, toneOfChannel1);
+    EngineOptions options;
+    options.audio = EngineOptions::Audio::Tap;
+    Engine engine(options);
+    QVERIFY(testmedia::load(engine, file));
+    const auto hears = [&engine](double tone, double other) {
+        return engine.tone_power(tone) > 0.8 && engine.tone_power(other) < 0.05;
+    };
+
+    engine.select_channel(1);
+    QTRY_VERIFY_WITH_TIMEOUT(hears(toneOfChannel1, toneOfChannel0), 15000);
+
+    const double before = engine.position();
+    engine.select_channel(0); // live: the song goes on
+    QTRY_VERIFY_WITH_TIMEOUT(hears(toneOfChannel0, toneOfChannel1), 15000);
+    QVERIFY(engine.position() >= before);
+
+    engine.pause_resume();
+    QCOMPARE(engine.play_state(), 1);
+    engine.select_channel(1);
+    QCOMPARE(engine.read_state(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(hears(toneOfChannel1, toneOfChannel0), 15000);
+    QCOMPARE(engine.completion_code(), 0);
+}
+
+QTEST_MAIN(SoundTest)
+#include "tst_sound.moc"
