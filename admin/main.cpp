@@ -1,1 +1,33 @@
-int main() { return 0; }
+// songadmin: the staff program. Started in the installation's folder (setup.ini, ktv.db);
+// `songadmin --create-catalogue` makes an empty ktv.db there instead.
+#include "admin_context.h"
+#include "singer_form.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTextStream>
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("songadmin"));
+    QTextStream err(stderr);
+
+    const QStringList args = QApplication::arguments().mid(1);
+    if (args == QStringList{QStringLiteral("--create-catalogue")})
+        return admin::createCatalogueCommand(QDir::currentPath(), err);
+    if (!args.isEmpty()) {
+        err << "songadmin: unknown argument " << args.join(QLatin1Char(' '))
+            << "; the only option is --create-catalogue" << Qt::endl;
+        return 1;
+    }
+
+    admin::installFontSubstitutes();
+    admin::MessageBoxNotifier notifier;
+    admin::DialogFileChooser files;
+    auto context = admin::startAdmin(QDir::currentPath(), notifier, files);
+    if (!context)
+        return 1;
+    admin::SingerForm main(*context);
+    main.show();
+    return app.exec();
+}

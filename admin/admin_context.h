@@ -1,0 +1,57 @@
+#pragma once
+// What the staff program's forms share: the installation (settings and catalogue), the
+// catalogue access, the pinyin keys, the preview engine, the program state and the two
+// person-facing interfaces. Made once at start-up.
+
+#include "admin_state.h"
+#include "interaction.h"
+
+#include "catalogue/admin_catalogue.h"
+#include "catalogue/pinyin.h"
+#include "catalogue/startup.h"
+#include "playback/engine.h"
+
+#include <QLoggingCategory>
+
+#include <functional>
+#include <memory>
+
+class QTextStream;
+
+Q_DECLARE_LOGGING_CATEGORY(lcForms)
+
+namespace admin {
+
+class AdminContext {
+public:
+    AdminContext(catalogue::Installation installation, Notifier &notifier, FileChooser &files,
+                 playback::EngineOptions engineOptions = playback::EngineOptions::fromEnvironment());
+    AdminContext(const AdminContext &) = delete;
+    AdminContext &operator=(const AdminContext &) = delete;
+
+    catalogue::Installation installation;
+    catalogue::AdminCatalogue catalogue;
+    catalogue::PinyinAbbreviator pinyin;
+    playback::Engine engine;
+    AdminState state;
+    Notifier &notifier;
+    FileChooser &files;
+
+    // Runs `work`; a catalogue or playback failure becomes one message and the form goes on.
+    // Returns false when `work` failed.
+    bool guarded(const std::function<void()> &work);
+};
+
+// Start-up: reads setup.ini and opens ktv.db in `folder`. A failure is shown as one critical
+// message naming the file (and written to stderr); the result is then empty.
+std::unique_ptr<AdminContext> startAdmin(const QString &folder, Notifier &notifier, FileChooser &files,
+                                         playback::EngineOptions engineOptions = playback::EngineOptions::fromEnvironment());
+
+// `songadmin --create-catalogue`: makes an empty ktv.db in `folder`. 0 when made, 1 with a
+// message on `err` when it exists or cannot be made.
+int createCatalogueCommand(const QString &folder, QTextStream &err);
+
+// Windows font names used by the forms, mapped to the installed CJK fonts.
+void installFontSubstitutes();
+
+} // namespace admin

@@ -1,0 +1,67 @@
+#pragma once
+// The singer window "f_singer", the staff program's main window: the singer grid, the
+// singer's fields and picture, add / correct / delete, the name search, the hide rule, the
+// picture-folder scan and the way into the song window.
+
+#include "admin_context.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSqlQueryModel;
+class QTableView;
+
+namespace admin {
+
+class SongForm;
+
+class SingerForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit SingerForm(AdminContext &context, QWidget *parent = nullptr);
+    ~SingerForm() override;
+
+    void load_singers();
+    void show_singer();
+    SongForm *songForm() const;
+
+    void Command_add_Click();
+    void Command_cor_Click();
+    void Command_del_Click();
+    void Command_hide_Click();
+    void Command_open_Click();
+    void Command_search_Click();
+    void Command_song_Click();
+    void Command_autoadd_Click();
+    void Command_convert_Click();
+
+private:
+    void buildControls();
+    void placeWindow();
+    std::optional<CurrentSinger> currentSinger() const;
+    catalogue::SingerRecord fieldsAsRecord();
+    void showPicture(const QString &path);
+    void selectRowThenShow(int row);
+
+    AdminContext &ctx_;
+    QSqlQueryModel *model_ = nullptr;
+    QTableView *grid_ = nullptr;
+    QLabel *count_ = nullptr;
+    QLabel *picture_ = nullptr;
+    QCheckBox *hide_ = nullptr;
+    QLineEdit *search_ = nullptr;
+    QLineEdit *name_ = nullptr;
+    QLineEdit *name_short_ = nullptr;
+    QLineEdit *picfile_ = nullptr;
+    QButtonGroup *kind_ = nullptr;
+    QPushButton *autoadd_ = nullptr;
+    int singer_kind_ = 1;
+    QPointer<SongForm> song_form_;
+};
+
+} // namespace admin

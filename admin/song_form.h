@@ -1,0 +1,82 @@
+#pragma once
+// The song window "f_song": the current singer's songs in a grid, the chosen song's fields,
+// the duet partner, add / correct / delete / search of song records, and the preview player.
+
+#include "admin_context.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+class QSqlQueryModel;
+class QTableView;
+
+namespace admin {
+
+class PreviewPlayer;
+
+class SongForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit SongForm(AdminContext &context, QWidget *parent = nullptr);
+    ~SongForm() override;
+
+    void load_songs();
+    void show_song();
+    void load_duet_singers();
+    void Option3_Click();
+    void Text_file_LostFocus();
+
+    void Command_add_Click();
+    void Command_cor_Click();
+    void Command_del_Click();
+    void Command_search_Click();
+    void Command_convert_Click();
+
+    PreviewPlayer &preview() const { return *preview_; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    QWidget *buildPreviewArea();
+    void placeWindow();
+    void selectRowThenShow(int row);
+    void selectOption(QButtonGroup *group, int index);
+    int currentRow() const;
+    std::optional<qint64> currentSongId() const;
+    // The fields as a record; nothing (after a message) when a number field holds no number.
+    std::optional<catalogue::SongRecord> fieldsAsRecord();
+    QString singerListFor(qint64 singerId, int type);
+    void deleteSongFile(const QString &path);
+
+    AdminContext &ctx_;
+    QSqlQueryModel *model_ = nullptr;
+    QTableView *grid_ = nullptr;
+    QLabel *count_ = nullptr;
+    QLineEdit *search_ = nullptr;
+    QLineEdit *name_ = nullptr;
+    QLineEdit *name_short_ = nullptr;
+    QButtonGroup *language_ = nullptr;
+    QButtonGroup *type_ = nullptr;
+    QComboBox *partner_ = nullptr;
+    QLineEdit *sing_ = nullptr;
+    QLineEdit *music_ = nullptr;
+    QLineEdit *volume_ = nullptr;
+    QScrollBar *volume_bar_ = nullptr;
+    QLineEdit *file_ = nullptr;
+    QCheckBox *delete_file_ = nullptr;
+    PreviewPlayer *preview_ = nullptr;
+    int song_language_ = 1;
+    int song_type_ = 0;
+};
+
+} // namespace admin

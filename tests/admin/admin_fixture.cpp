@@ -1,0 +1,58 @@
+#include "admin_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+AdminFixture::AdminFixture(playback::EngineOptions engine) {
+    QDir(dir_.path()).mkpath(QStringLiteral("data/pic"));
+    QFile ini(dir_.filePath(QStringLiteral("setup.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        qFatal("cannot write setup.ini");
+    ini.write((dataFolder() + QStringLiteral("|0|XYZ\n")).toUtf8());
+    ini.close();
+    QString errors;
+    QTextStream err(&errors);
+    if (admin::createCatalogueCommand(dir_.path(), err) != 0)
+        qFatal("cannot make the catalogue: %s", qPrintable(errors));
+    context_ = admin::startAdmin(dir_.path(), notifier_, files_, engine);
+    if (!context_)
+        qFatal("start-up failed: %s", qPrintable(notifier_.messages.join(QLatin1Char('\n'))));
+}
+
+QString AdminFixture::writeFile(const QString &relative, const QByteArray &bytes) {
+    const QString path = dataFolder() + QLatin1Char('/') + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(bytes);
+    return path;
+}
+
+QString AdminFixture::copyMedia(const QString &fixture, const QString &relative) {
+    const QString path = dataFolder() + QLatin1Char('/') + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    if (!QFile::copy(fixtureMedia(fixture), path))
+        qFatal("cannot copy %s", qPrintable(fixture));
+    return path;
+}
+
+qint64 AdminFixture::addSinger(const QString &name, int kind, const QString &picfile) {
+    return catalogue().addSinger({name, QString(), kind, picfile});
+}
+
+qint64 AdminFixture::addSong(const QString &singerList, const QString &name, int type, const QString &file) {
+    catalogue::SongRecord song;
+    song.singer = singerList;
+    song.name = name;
+    song.type = type;
+    song.songfile = file;
+    return catalogue().addSong(song);
+}
+
+QString fixtureMedia(const QString &name) {
+    return qEnvironmentVariable("SONGBOOTH_FIXTURES") + QLatin1Char('/') + name;
+}
