@@ -28,7 +28,8 @@ int main(int argc, char *argv[]) {
     } catch (const catalogue::StartupError &error) {
         // Also on stderr: a room without a working display must still say why it stopped.
         std::fprintf(stderr, "songbooth: %s\n", error.what());
-        QMessageBox::critical(nullptr, QStringLiteral("songbooth"), error.message());
+        if (room::displayCanShowMessages())
+            QMessageBox::critical(nullptr, QStringLiteral("songbooth"), error.message());
         return 1;
     }
 

@@ -1,6 +1,7 @@
 #include "room_window.h"
 #include "room.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 
 #include <xcb/xcb.h>
@@ -39,6 +40,11 @@ void prepareDisplayScaling() {
         qputenv("QT_SCALE_FACTOR", QByteArray::number(factor, 'g', 6));
     }
     xcb_disconnect(connection);
+}
+
+bool displayCanShowMessages() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
 RoomWindow::RoomWindow(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint) {

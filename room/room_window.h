@@ -14,6 +14,9 @@ void prepareDisplayScaling();
 // The scale factor that fits an 800 x 600 canvas into a display of `width` x `height`.
 double scaleFactorFor(int width, int height);
 
+// Whether a person can see and confirm a message box (false on the offscreen platform).
+bool displayCanShowMessages();
+
 class RoomWindow : public QWidget {
     Q_OBJECT
 public:
