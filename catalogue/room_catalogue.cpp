@@ -41,7 +41,11 @@ std::optional<qint64> parseId(const QString &text) {
 } // namespace
 
 std::vector<Song> RoomCatalogue::songList(const SongSelection &selection) {
-    const Statement statement = songListStatement(selection);
+    ListRoute route = ListRoute::Matches;
+    const Statement probe = songListProbe(selection);
+    if (!probe.sql.isEmpty() && db_.scalar(probe.sql, probe.params).toInt() >= kRouteProbeLimit)
+        route = ListRoute::MostPlayed;
+    const Statement statement = songListStatement(selection, route);
     if (statement.sql.isEmpty())
         return {};
     return songsFrom(db_.query(statement.sql, statement.params));

@@ -26,18 +26,32 @@ QString prefixPattern(const QString &text) {
 
 } // namespace
 
-Statement songListStatement(const SongSelection &selection) {
+Statement songListStatement(const SongSelection &selection, ListRoute route) {
+    // A list that filters by a prefix or a range can be read two ways, with the same rows:
+    // from the matching songs, sorted by play count ("+ 0" keeps the play-count index out of
+    // it), or down the play-count index keeping the songs that match ("|| ''" and "+ 0" keep
+    // the filter's index out of it).
+    const bool byHits = route == ListRoute::MostPlayed;
+    const QString hitOrder = byHits ? QStringLiteral("s_hit desc") : QStringLiteral("s_hit + 0 desc");
     QString where;
+    QString order = QStringLiteral("s_hit desc");
     QVariantList params;
     switch (selection.list_mode) {
     case 1:
         // Eight stands for eight characters or more.
-        where = selection.title_length >= 8 ? QStringLiteral("where length(s_name_short) >= ?")
-                                            : QStringLiteral("where length(s_name_short) = ?");
+        if (selection.title_length >= 8) {
+            where = byHits ? QStringLiteral("where length(s_name_short) + 0 >= ?")
+                           : QStringLiteral("where length(s_name_short) >= ?");
+            order = hitOrder;
+        } else {
+            where = QStringLiteral("where length(s_name_short) = ?");
+        }
         params << selection.title_length;
         break;
     case 2:
-        where = QStringLiteral("where s_name_short like ? escape '\\'");
+        where = byHits ? QStringLiteral("where (s_name_short || '') like ? escape '\\'")
+                       : QStringLiteral("where s_name_short like ? escape '\\'");
+        order = hitOrder;
         params << prefixPattern(selection.song_initials);
         break;
     case 3:
@@ -50,7 +64,11 @@ Statement songListStatement(const SongSelection &selection) {
         break;
     case 4:
         // Solo songs only: the whole s_singer is the id of a singer with those initials.
-        where = QStringLiteral("join singer on s_singer = cast(sg_id as text) where sg_name_short like ? escape '\\'");
+        where = byHits ? QStringLiteral("where (s_singer || '') in (select cast(sg_id as text) from singer "
+                                        "where sg_name_short like ? escape '\\')")
+                       : QStringLiteral("join singer on s_singer = cast(sg_id as text) "
+                                        "where sg_name_short like ? escape '\\'");
+        order = hitOrder;
         params << prefixPattern(selection.singer_initials);
         break;
     case 5:
@@ -66,8 +84,22 @@ Statement songListStatement(const SongSelection &selection) {
     default:
         return {};
     }
-    return {QStringLiteral("select %1 from song %2 order by s_hit desc limit %3").arg(kSongColumns, where).arg(kSongListLimit),
+    return {QStringLiteral("select %1 from song %2 order by %3 limit %4").arg(kSongColumns, where, order).arg(kSongListLimit),
             params};
+}
+
+Statement songListProbe(const SongSelection &selection) {
+    const bool twoWays = selection.list_mode == 2 || selection.list_mode == 4 ||
+                         (selection.list_mode == 1 && selection.title_length >= 8);
+    if (!twoWays)
+        return {};
+    Statement list = songListStatement(selection, ListRoute::Matches);
+    const qsizetype from = list.sql.indexOf(QStringLiteral(" from song "));
+    const qsizetype order = list.sql.lastIndexOf(QStringLiteral(" order by "));
+    list.sql = QStringLiteral("select count(*) from (select 1%1 limit %2) probe")
+                   .arg(list.sql.mid(from, order - from))
+                   .arg(kRouteProbeLimit);
+    return list;
 }
 
 Statement waitingQueueStatement() {

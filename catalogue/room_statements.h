@@ -26,8 +26,17 @@ struct Statement {
 // Songs a list shows at most (most played first).
 inline constexpr int kSongListLimit = 24;
 
+// How a list that filters by a prefix or a range is read: from its matching songs (best
+// when few match) or down the most played songs, keeping those that match (best when many
+// match). Both give the same songs; lists with one good way ignore the route.
+enum class ListRoute { Matches, MostPlayed };
+
 // The song list of a selection; an empty statement for a list_mode outside 1..7.
-Statement songListStatement(const SongSelection &selection);
+Statement songListStatement(const SongSelection &selection, ListRoute route = ListRoute::Matches);
+// Counts the list's matching songs up to kRouteProbeLimit, to choose the route; an empty
+// statement for lists with one way only.
+Statement songListProbe(const SongSelection &selection);
+inline constexpr int kRouteProbeLimit = 5000;
 // Waiting queue rows joined with their songs, in queue order (the head is the first row).
 Statement waitingQueueStatement();
 // One row when the song has a waiting queue row.

@@ -32,6 +32,25 @@ SongSelection selection(int mode, const QVariant &value = {}) {
     return s;
 }
 
+// The list as the room reads it, after checking that both ways of reading it agree.
+QStringList listedNames(Database &db, const SongSelection &s) {
+    const QStringList listed = names(RoomCatalogue(db).songList(s));
+    for (const ListRoute route : {ListRoute::Matches, ListRoute::MostPlayed}) {
+        const Statement statement = songListStatement(s, route);
+        const QStringList viaRoute = statement.sql.isEmpty() ? QStringList() : [&] {
+            QStringList out;
+            for (const Row &row : db.query(statement.sql, statement.params))
+                out << row.text(QStringLiteral("s_name"));
+            return out;
+        }();
+        if (viaRoute != listed)
+            qWarning() << "route" << int(route) << "gives" << viaRoute << "instead of" << listed;
+        if (viaRoute != listed)
+            return {QStringLiteral("(the two ways disagree)")};
+    }
+    return listed;
+}
+
 } // namespace
 
 class RoomQueriesTest : public QObject {
@@ -153,19 +172,37 @@ private slots:
         f.addSong(QStringLiteral("Abc"), QStringLiteral("a"), "1", 4, 0, 1);
         f.addSong(QStringLiteral("八个字的歌名很长"), QStringLiteral("bgzdgmhc"), "1", 1, 5, 3);
         f.addSong(QStringLiteral("十个字的歌名真的很长"), QStringLiteral("sgzdgmzdhc"), "1", 6, 3, 7);
-        QCOMPARE(names(RoomCatalogue(*f.db).songList(selection(mode, value))), expected);
+        QCOMPARE(listedNames(*f.db, selection(mode, value)), expected);
     }
 
+    void listHoldsTheTwentyFourMostPlayed_data() {
+        QTest::addColumn<int>("songs");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QVariant>("value");
+        // Past kRouteProbeLimit matches the list is read down the most played songs.
+        const int many = kRouteProbeLimit + 10;
+        QTest::newRow("a few songs") << 30 << 7 << QVariant();
+        QTest::newRow("many long titles") << many << 1 << QVariant(8);
+        QTest::newRow("many songs with those initials") << many << 2 << QVariant("xx");
+        QTest::newRow("many songs of singers with those initials") << many << 4 << QVariant("");
+    }
     void listHoldsTheTwentyFourMostPlayed() {
+        QFETCH(int, songs);
+        QFETCH(int, mode);
+        QFETCH(QVariant, value);
         CatalogueFixture f;
+        const QString singer = QString::number(f.addSinger(QStringLiteral("singer"), QStringLiteral("s")));
         f.db->transaction([&] {
-            for (int i = 0; i < 30; ++i)
-                f.addSong(QString::number(i), QStringLiteral("x"), "1", 1, 0, (i * 7) % 30);
+            std::vector<QVariantList> rows;
+            for (int i = 0; i < songs; ++i)
+                rows.push_back({QString::number(i), QStringLiteral("xxxxxxxx"), singer, (i * 7919) % songs});
+            f.db->executeMany(QStringLiteral("insert into song(s_name, s_name_short, s_singer, s_hit) values(?, ?, ?, ?)"),
+                              rows);
         });
-        const std::vector<Song> list = RoomCatalogue(*f.db).songList(selection(7));
+        const std::vector<Song> list = RoomCatalogue(*f.db).songList(selection(mode, value));
         QCOMPARE(int(list.size()), RoomCatalogue::kListLimit);
-        QCOMPARE(list.front().hit, 29);
-        QCOMPARE(list.back().hit, 6);
+        for (int i = 0; i < RoomCatalogue::kListLimit; ++i)
+            QCOMPARE(list[i].hit, songs - 1 - i);
     }
 
     void singerSongs_data() {
@@ -250,7 +287,7 @@ private slots:
         f.addSong(QStringLiteral("李四 solo"), QStringLiteral("b"), li, 1, 0, 2);
         f.addSong(QStringLiteral("duet"), QStringLiteral("c"), zhang + QLatin1Char(',') + li, 1, 1, 3);
         f.addSong(QStringLiteral("padded id"), QStringLiteral("d"), QLatin1Char('0') + zhang, 1, 0, 4);
-        QCOMPARE(names(RoomCatalogue(*f.db).songList(selection(4, typed))), expected);
+        QCOMPARE(listedNames(*f.db, selection(4, typed)), expected);
     }
 
     void titlesWithQuotesAndWildcardsStayLiteral() {
@@ -332,9 +369,15 @@ private slots:
         const auto add = [](const char *name, const Statement &s) { QTest::newRow(name) << s.sql << s.params; };
         add("1 exact length", songListStatement(selection(1, 3)));
         add("1 eight or more", songListStatement(selection(1, 8)));
+        add("1 eight or more, most played first", songListStatement(selection(1, 8), ListRoute::MostPlayed));
+        add("1 eight or more, probe", songListProbe(selection(1, 8)));
         add("2 song initials", songListStatement(selection(2, "zh")));
+        add("2 song initials, most played first", songListStatement(selection(2, "zh"), ListRoute::MostPlayed));
+        add("2 song initials, probe", songListProbe(selection(2, "zh")));
         add("3 singer", songListStatement(selection(3, 12)));
         add("4 singer initials", songListStatement(selection(4, "zh")));
+        add("4 singer initials, most played first", songListStatement(selection(4, "zh"), ListRoute::MostPlayed));
+        add("4 singer initials, probe", songListProbe(selection(4, "zh")));
         add("5 language", songListStatement(selection(5, 2)));
         add("6 category", songListStatement(selection(6, 2)));
         add("7 most played", songListStatement(selection(7)));
@@ -348,7 +391,8 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QVariantList, params);
         CatalogueFixture f;
-        static const QRegularExpression fullScan(QStringLiteral("^SCAN \\w+$"));
+        // A whole table read row by row (a scan of a subquery's result is fine).
+        static const QRegularExpression fullScan(QStringLiteral("^SCAN (song|singer|vod|song_singer|spell)$"));
         const Rows plan = f.db->query(QStringLiteral("explain query plan ") + sql, params);
         QVERIFY(!plan.empty());
         for (const Row &step : plan) {
