@@ -1,0 +1,136 @@
+// songbooth_screenshots OUTDIR [INSTALLATION]: renders every room screen offscreen to
+// OUTDIR/<screen>.png, lists filled. INSTALLATION is a folder with setup.ini and ktv.db (the
+// demo); without it a small catalogue is made in a temporary folder. Two songs are ordered
+// for the pictures (the queue, red rows) and the queue is emptied again at the end.
+
+#include "fonts.h"
+#include "notifier.h"
+#include "power_off.h"
+#include "room.h"
+#include "room_window.h"
+#include "screen.h"
+
+#include "catalogue/startup.h"
+#include "playback/engine.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// One picture: the screen's name and what the room's state holds before it is shown.
+struct Shot {
+    const char *screen;
+    std::function<void(room::RoomState &)> prepare;
+};
+
+// One line per screen.
+const std::vector<Shot> kShots = {
+    {"f_welcome", nullptr},
+    {"f_main", nullptr},
+    {"f_word_count", nullptr},
+    {"f_singer", nullptr},
+    {"f_language", nullptr},
+    {"f_type", nullptr},
+    {"f_song_list", [](room::RoomState &s) { s.selection.list_mode = 7; }},
+    {"f_search", [](room::RoomState &s) { s.selection.list_mode = 2; }},
+    {"f_singer_list", [](room::RoomState &s) { s.chosen_singer_kind = 1; }},
+    {"f_playlist", nullptr},
+    {"f_play", nullptr},
+};
+
+catalogue::Installation smallInstallation(const QTemporaryDir &dir) {
+    catalogue::createCatalogue(dir.filePath(QStringLiteral("ktv.db")));
+    catalogue::Installation inst;
+    inst.db = catalogue::Database::open(dir.filePath(QStringLiteral("ktv.db")));
+    inst.settings.data_folder = dir.path();
+    inst.settings.channel_mode = QStringLiteral("0");
+    const QStringList singers{QStringLiteral("张学友"), QStringLiteral("王菲"), QStringLiteral("五月天")};
+    for (int i = 0; i < singers.size(); ++i)
+        inst.db->insert(QStringLiteral("insert into singer(sg_name, sg_name_short, sg_kind, sg_picfile) values(?, '', ?, '')"),
+                        {singers[i], i + 1});
+    const QStringList titles{QStringLiteral("吻别"), QStringLiteral("红豆"), QStringLiteral("倔强"), QStringLiteral("一路上有你"),
+                             QStringLiteral("因为爱情"), QStringLiteral("Yesterday Once More"), QStringLiteral("我愿意"),
+                             QStringLiteral("突然好想你"), QStringLiteral("十年")};
+    for (int i = 0; i < titles.size(); ++i)
+        inst.db->insert(QStringLiteral("insert into song(s_name, s_name_short, s_singer, s_language, s_type, s_sing_channel, "
+                                       "s_music_channel, s_songfile, s_hit) values(?, '', ?, 1, 0, 0, 1, 'none.dat', ?)"),
+                        {titles[i], QString::number(i % 3 + 1), 100 - i});
+    return inst;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: songbooth_screenshots OUTDIR [INSTALLATION]\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("SONGBOOTH_AUDIO", "null");
+    QApplication app(argc, argv);
+    room::installFontSubstitutions();
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(out.path());
+
+    QTemporaryDir temporary;
+    catalogue::Installation inst;
+    try {
+        if (argc > 2) {
+            QDir::setCurrent(QString::fromLocal8Bit(argv[2]));
+            inst = catalogue::openInstallation(QDir::currentPath(), 3);
+        } else {
+            inst = smallInstallation(temporary);
+        }
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "songbooth_screenshots: %s\n", error.what());
+        return 1;
+    }
+
+    playback::Engine engine(playback::EngineOptions::fromEnvironment());
+    room::RecordingNotifier notifier;
+    room::RecordingPowerOff powerOff;
+    room::RoomWindow window;
+    room::Room room(window.canvas(), *inst.db, engine, notifier, powerOff, inst.settings);
+    window.show();
+    room.start();
+
+    int failures = 0;
+    try {
+        // Two songs in the queue: the queue screen has rows and the lists show red ones.
+        const auto songs = room.catalogue().songList(catalogue::SongSelection{7, 0, {}, 0, {}, 0, 0});
+        for (size_t i = 0; i < songs.size() && i < 2; ++i)
+            room.catalogue().orderSong(songs[i].id);
+        for (const Shot &shot : kShots) {
+            const QString name = QString::fromLatin1(shot.screen);
+            if (shot.prepare)
+                shot.prepare(room.state());
+            room::Screen *screen = room.screens().show(name);
+            if (!screen) {
+                std::fprintf(stderr, "songbooth_screenshots: no screen %s\n", shot.screen);
+                ++failures;
+                continue;
+            }
+            QApplication::processEvents();
+            const QString file = out.filePath(name + QStringLiteral(".png"));
+            if (!screen->grab().save(file)) {
+                std::fprintf(stderr, "songbooth_screenshots: cannot write %s\n", qPrintable(file));
+                ++failures;
+                continue;
+            }
+            std::printf("%s\n", qPrintable(file));
+        }
+        room.catalogue().clearQueue();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "songbooth_screenshots: %s\n", error.what());
+        return 1;
+    }
+    for (const QString &message : std::as_const(notifier.messages))
+        std::fprintf(stderr, "message shown: %s\n", qPrintable(message));
+    return failures == 0 ? 0 : 1;
+}
