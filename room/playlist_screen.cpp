@@ -103,8 +103,6 @@ void PlaylistScreen::playlist(int page) {
         arrayLabel(this, "Label3", i)->setText(room().catalogue().singerNames(entry.song));
         arrayLabel(this, "Label11", i)->setText(QString::number(entry.queue_id));
     }
-    if (room().engine().play_state() == -1)
-        resume_waiting_queue(room()); // rows left from a run that ended without emptying the queue
 }
 
 void PlaylistScreen::setwhite() {

@@ -2,6 +2,7 @@
 #include "key_codes.h"
 #include "notifier.h"
 #include "play_screen.h"
+#include "playlist_screen.h"
 #include "power_off.h"
 #include "room_log.h"
 #include "screen.h"
@@ -35,6 +36,7 @@ void Room::start() {
     screens_.setTopMost(QStringLiteral("f_play"));
     screens_.show(QStringLiteral("f_play"));
     screens_.show(QStringLiteral("f_welcome"));
+    PlaylistScreen::resume_waiting_queue(*this); // songs a power cut left in the queue still play
 }
 
 void Room::default_keys(int code) {

@@ -11,7 +11,7 @@
 
 namespace room2test {
 
-RoomRig::RoomRig(const QString &shutdownWord) {
+RoomRig::RoomRig(const QString &shutdownWord, bool start) {
     room::installFontSubstitutions();
     previous_dir_ = QDir::currentPath();
     QDir::setCurrent(dir_.path()); // the letter-page pictures are read from the working folder
@@ -30,6 +30,11 @@ RoomRig::RoomRig(const QString &shutdownWord) {
     canvas_->resize(room::kScreenWidth, room::kScreenHeight);
     engine_ = std::make_unique<playback::Engine>(playback::EngineOptions::fromEnvironment());
     room_ = std::make_unique<room::Room>(canvas_.get(), *db_, *engine_, notifier_, power_off_, settings);
+    if (start)
+        this->start();
+}
+
+void RoomRig::start() {
     canvas_->show();
     room_->start();
 }

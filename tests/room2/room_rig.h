@@ -22,8 +22,10 @@ namespace room2test {
 
 class RoomRig {
 public:
-    // A room whose data folder and working folder are the rig's temporary folder.
-    explicit RoomRig(const QString &shutdownWord = QString());
+    // A room whose data folder and working folder are the rig's temporary folder; started
+    // (play screen and welcome screen shown) unless `start` is false.
+    explicit RoomRig(const QString &shutdownWord = QString(), bool start = true);
+    void start();
     ~RoomRig();
 
     room::Room &room() { return *room_; }
