@@ -5,6 +5,7 @@
 
 #include "fonts.h"
 #include "notifier.h"
+#include "playlist_screen.h"
 #include "power_off.h"
 #include "room.h"
 #include "room_window.h"
@@ -23,11 +24,25 @@
 
 namespace {
 
-// One picture: the screen's name and what the room's state holds before it is shown.
+// One picture: the screen's name, what the room's state holds before it is shown, and the
+// keys a guest has pressed on it before the picture is taken.
 struct Shot {
     const char *screen;
     std::function<void(room::RoomState &)> prepare;
+    std::function<void(room::Screen &)> after = nullptr;
 };
+
+// Pinyin entry: Y (page 3, key 7) and L (page 2, key 3) typed, letter page 2 showing.
+void typeOnSearch(room::Screen &search) {
+    for (int code : {34, 34, 55, 33, 51})
+        search.pressKey(code);
+}
+
+// Queue screen: filled at once instead of after its delay, the second row marked.
+void markOnQueue(room::Screen &queue) {
+    static_cast<room::PlaylistScreen &>(queue).playlist(1);
+    queue.pressKey(50);
+}
 
 // One line per screen.
 const std::vector<Shot> kShots = {
@@ -38,9 +53,9 @@ const std::vector<Shot> kShots = {
     {"f_language", nullptr},
     {"f_type", nullptr},
     {"f_song_list", [](room::RoomState &s) { s.selection.list_mode = 7; }},
-    {"f_search", [](room::RoomState &s) { s.selection.list_mode = 2; }},
+    {"f_search", [](room::RoomState &s) { s.selection.list_mode = 2; }, typeOnSearch},
     {"f_singer_list", [](room::RoomState &s) { s.chosen_singer_kind = 1; }},
-    {"f_playlist", nullptr},
+    {"f_playlist", nullptr, markOnQueue},
     {"f_play", nullptr},
 };
 
@@ -116,6 +131,8 @@ int main(int argc, char *argv[]) {
                 ++failures;
                 continue;
             }
+            if (shot.after)
+                shot.after(*screen);
             QApplication::processEvents();
             const QString file = out.filePath(name + QStringLiteral(".png"));
             if (!screen->grab().save(file)) {

@@ -201,7 +201,7 @@ def letters(kind, page):
     body += '<rect x="20" y="562" width="760" height="30" rx="15" fill="url(#strip)" stroke="#7a4dff" stroke-opacity="0.55"/>\n'
     for x, key, label in ((70, "PgUp / PgDn", "翻页"), (330, "Enter", "确定"), (520, "0", "返回"), (640, "F4", "已点")):
         body += text(x, 583, key, 15, "#27e0ff", LATIN)
-        body += text(x + 10 + len(key) * 8.6, 583, label, 16, "#e9dcff", SANS, weight="normal")
+        body += text(x + 14 + len(key) * 9.6, 583, label, 16, "#e9dcff", SANS, weight="normal")
     write(f"letters_{kind}_{page}.svg", svg(800, 600, body, lounge_defs()))
 
 
