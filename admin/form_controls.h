@@ -36,3 +36,19 @@ inline QLineEdit *makeText(QWidget *parent, const QString &name, int widthTwips,
 }
 
 } // namespace admin
+
+class QButtonGroup;
+class QSqlQueryModel;
+class QTableView;
+
+namespace admin {
+
+// A read-only grid on `model`: whole rows, one at a time.
+QTableView *makeGrid(QWidget *parent, QSqlQueryModel *model);
+// Checks option `index` of `group`; an index it has no option for leaves none checked.
+void checkOption(QButtonGroup *group, int index);
+// Sizes a form to `widthTwips` wide and the screen's height less 500 twips (at least
+// `minHeightTwips`), at the top of the screen, centred across it.
+void placeAtTopCentre(QWidget *form, int widthTwips, int minHeightTwips);
+
+} // namespace admin

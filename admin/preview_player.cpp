@@ -189,20 +189,20 @@ void PreviewPlayer::selectChannel(int channel) {
     ctx_.guarded([&] { ctx_.engine.select_channel(channel); });
 }
 
-void PreviewPlayer::Command_sing_Click() {
-    const auto channel = channelIn(c_.Text_sing);
+void PreviewPlayer::playChannelOf(QLineEdit *field, int &remembered, const QString &notANumber) {
+    const auto channel = channelIn(field);
     if (!channel)
-        return ctx_.notifier.message(QStringLiteral("错误,原唱声道必须是数字!"));
-    sing_channel_ = *channel;
-    selectChannel(sing_channel_);
+        return ctx_.notifier.message(notANumber);
+    remembered = *channel;
+    selectChannel(remembered);
+}
+
+void PreviewPlayer::Command_sing_Click() {
+    playChannelOf(c_.Text_sing, sing_channel_, QStringLiteral("错误,原唱声道必须是数字!"));
 }
 
 void PreviewPlayer::Command_music_Click() {
-    const auto channel = channelIn(c_.Text_music);
-    if (!channel)
-        return ctx_.notifier.message(QStringLiteral("错误,伴唱声道必须是数字!"));
-    music_channel_ = *channel;
-    selectChannel(music_channel_);
+    playChannelOf(c_.Text_music, music_channel_, QStringLiteral("错误,伴唱声道必须是数字!"));
 }
 
 void PreviewPlayer::Command_change_channel_Click() {

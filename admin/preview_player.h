@@ -81,6 +81,7 @@ private:
     void updatePauseCaption();
     std::optional<int> channelIn(QLineEdit *field);
     void selectChannel(int channel);
+    void playChannelOf(QLineEdit *field, int &remembered, const QString &notANumber);
 
     AdminContext &ctx_;
     PreviewControls c_;

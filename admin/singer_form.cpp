@@ -107,11 +107,7 @@ void SingerForm::buildControls() {
     layout->setColumnStretch(6, 1);
 
     model_ = new QSqlQueryModel(this);
-    grid_ = named(new QTableView(this), QStringLiteral("DataGrid1"));
-    grid_->setModel(model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_ = makeGrid(this, model_);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { show_singer(); });
 
     auto *outer = new QVBoxLayout(this);
@@ -129,12 +125,7 @@ void SingerForm::buildControls() {
     connect(del, &QPushButton::clicked, this, &SingerForm::Command_del_Click);
 }
 
-void SingerForm::placeWindow() {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const int width = px(9500);
-    resize(width, std::max(px(3250) + 100, screen.height() - px(500)));
-    move(screen.x() + (screen.width() - width) / 2, screen.y());
-}
+void SingerForm::placeWindow() { placeAtTopCentre(this, 9500, 3250 + 1500); }
 
 std::optional<CurrentSinger> SingerForm::currentSinger() const {
     const int row = currentRowOf(*grid_);
@@ -158,15 +149,7 @@ void SingerForm::show_singer() {
     picfile_->setText(picfile);
     bool ok = false;
     const int kind = cellOf(*model_, row, col::kKind).toInt(&ok);
-    if (ok && kind >= 1 && kind <= 3) {
-        kind_->button(kind - 1)->setChecked(true);
-    } else {
-        // A kind the form has no option for: none is shown as chosen.
-        kind_->setExclusive(false);
-        for (QAbstractButton *b : kind_->buttons())
-            b->setChecked(false);
-        kind_->setExclusive(true);
-    }
+    checkOption(kind_, ok ? kind - 1 : -1); // a kind outside 1..3 shows no option chosen
     picture_->clear();
     if (!picfile.isEmpty())
         showPicture(catalogue::picturePath(ctx_.state.data_folder, picfile));

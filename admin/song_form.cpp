@@ -172,11 +172,7 @@ void SongForm::buildControls() {
     top->addStretch();
 
     model_ = new QSqlQueryModel(this);
-    grid_ = named(new QTableView(this), QStringLiteral("DataGrid1"));
-    grid_->setModel(model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_ = makeGrid(this, model_);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { show_song(); });
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(top);
@@ -191,12 +187,7 @@ void SongForm::buildControls() {
     connect(del, &QPushButton::clicked, this, &SongForm::Command_del_Click);
 }
 
-void SongForm::placeWindow() {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const int width = px(12000);
-    resize(width, std::max(px(4750) + 100, screen.height() - px(500)));
-    move(screen.x() + (screen.width() - width) / 2, screen.y());
-}
+void SongForm::placeWindow() { placeAtTopCentre(this, 12000, 4750 + 1500); }
 
 int SongForm::currentRow() const { return currentRowOf(*grid_); }
 
@@ -219,18 +210,6 @@ void SongForm::load_songs() {
                     QString::number(ctx_.catalogue.songTotal()) + QStringLiteral("首"));
 }
 
-void SongForm::selectOption(QButtonGroup *group, int index) {
-    if (QAbstractButton *b = group->button(index)) {
-        b->setChecked(true);
-        return;
-    }
-    // A code the form has no option for: none is shown as chosen.
-    group->setExclusive(false);
-    for (QAbstractButton *b : group->buttons())
-        b->setChecked(false);
-    group->setExclusive(true);
-}
-
 void SongForm::show_song() {
     partner_->setEditText(QString());
     const int row = currentRow();
@@ -241,9 +220,9 @@ void SongForm::show_song() {
     name_short_->setText(cell(col::kNameShort).toString());
     bool ok = false;
     const int language = cell(col::kLanguage).toInt(&ok);
-    selectOption(language_, ok ? language - 1 : -1);
+    checkOption(language_, ok ? language - 1 : -1); // codes without an option: none chosen
     const int type = cell(col::kType).toInt(&ok);
-    selectOption(type_, ok ? type : -1);
+    checkOption(type_, ok ? type : -1);
     sing_->setText(cell(col::kSingChannel).toString());
     music_->setText(cell(col::kMusicChannel).toString());
     volume_->setText(cell(col::kVolume).toString());

@@ -50,7 +50,6 @@ private:
     QWidget *buildPreviewArea();
     void placeWindow();
     void selectRowThenShow(int row);
-    void selectOption(QButtonGroup *group, int index);
     int currentRow() const;
     std::optional<qint64> currentSongId() const;
     // The fields as a record; nothing (after a message) when a number field holds no number.
