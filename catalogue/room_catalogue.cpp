@@ -41,10 +41,10 @@ std::optional<qint64> parseId(const QString &text) {
 } // namespace
 
 std::vector<Song> RoomCatalogue::songList(const SongSelection &selection) {
-    ListRoute route = ListRoute::Matches;
-    const Statement probe = songListProbe(selection);
-    if (!probe.sql.isEmpty() && db_.scalar(probe.sql, probe.params).toInt() >= kRouteProbeLimit)
-        route = ListRoute::MostPlayed;
+    ListRoute route = knownRoute(selection).value_or(ListRoute::Matches);
+    if (const Statement probe = songListProbe(selection); !probe.sql.isEmpty())
+        route = db_.scalar(probe.sql, probe.params).toInt() >= kRouteProbeLimit ? ListRoute::MostPlayed
+                                                                                 : ListRoute::Matches;
     const Statement statement = songListStatement(selection, route);
     if (statement.sql.isEmpty())
         return {};

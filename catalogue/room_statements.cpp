@@ -88,10 +88,29 @@ Statement songListStatement(const SongSelection &selection, ListRoute route) {
             params};
 }
 
+std::optional<ListRoute> knownRoute(const SongSelection &selection) {
+    switch (selection.list_mode) {
+    case 1:
+        if (selection.title_length >= 8)
+            return std::nullopt;
+        return ListRoute::Matches;
+    case 2:
+        // No letters typed: every song matches.
+        if (selection.song_initials.isEmpty())
+            return ListRoute::MostPlayed;
+        return std::nullopt;
+    case 4:
+        // No letters typed: every solo song matches.
+        if (selection.singer_initials.isEmpty())
+            return ListRoute::MostPlayed;
+        return std::nullopt;
+    default:
+        return ListRoute::Matches;
+    }
+}
+
 Statement songListProbe(const SongSelection &selection) {
-    const bool twoWays = selection.list_mode == 2 || selection.list_mode == 4 ||
-                         (selection.list_mode == 1 && selection.title_length >= 8);
-    if (!twoWays)
+    if (knownRoute(selection))
         return {};
     Statement list = songListStatement(selection, ListRoute::Matches);
     const qsizetype from = list.sql.indexOf(QStringLiteral(" from song "));

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 namespace catalogue {
 
 // What a menu chose before it shows the song list.
@@ -33,8 +35,10 @@ enum class ListRoute { Matches, MostPlayed };
 
 // The song list of a selection; an empty statement for a list_mode outside 1..7.
 Statement songListStatement(const SongSelection &selection, ListRoute route = ListRoute::Matches);
-// Counts the list's matching songs up to kRouteProbeLimit, to choose the route; an empty
-// statement for lists with one way only.
+// The route of a list whose better way is known without looking at the catalogue.
+std::optional<ListRoute> knownRoute(const SongSelection &selection);
+// Otherwise: counts the list's matching songs up to kRouteProbeLimit; at the limit the
+// list is read down the most played songs. Empty when the route is known.
 Statement songListProbe(const SongSelection &selection);
 inline constexpr int kRouteProbeLimit = 5000;
 // Waiting queue rows joined with their songs, in queue order (the head is the first row).

@@ -1,0 +1,16 @@
+#pragma once
+// Fills a catalogue with generated songs and singers shaped like a real room's library:
+// titles of 1 to 10 characters, about a quarter of them English, some 5,000 singers, love
+// duets in category 1, every language, and play counts with a long tail.
+
+#include "catalogue/database.h"
+
+struct SyntheticShape {
+    int songs = 100000;
+    int singers = 5000;
+    quint32 seed = 20261213;
+};
+
+// Inserts the singers, songs and a short queue into `db` in one transaction; returns the
+// seconds spent making keys (the pinyin abbreviator) for the report.
+double fillCatalogue(catalogue::Database &db, const SyntheticShape &shape);
