@@ -51,6 +51,7 @@ struct Engine::Impl {
     QString initError;
 
     std::unique_ptr<Pipeline> pipeline;
+    quint64 generation = 0; // counts pipelines, so that news of a released one is dropped
     std::shared_ptr<FrameSlot> frames; // the current pipeline's
     MediaProbe probe;
     QPointer<VideoView> view;
@@ -107,9 +108,9 @@ struct Engine::Impl {
     // Emits on the next turn of the event loop, and only if the same pipeline still plays,
     // so a listener may release or replace the pipeline and a late signal hits no new song.
     void announce(std::function<void()> emitter) {
-        Pipeline *current = pipeline.get();
+        const quint64 current = generation;
         QMetaObject::invokeMethod(
-            q, [this, current, emitter] { if (pipeline.get() == current) emitter(); }, Qt::QueuedConnection);
+            q, [this, current, emitter] { if (pipeline && generation == current) emitter(); }, Qt::QueuedConnection);
     }
 
     void ended() {
@@ -198,6 +199,7 @@ int Engine::build_graph(const QString &path) {
     d->frameSeen = false;
     ElementHandle sink = d->output.make_sink();
     Pipeline::Events events{[this] { d->ended(); }, [this](const QString &message) { d->fail(message); }};
+    ++d->generation;
     d->pipeline = std::make_unique<Pipeline>(path, std::move(sink), d->frames, std::move(events));
     if (!d->pipeline->create(&d->lastError))
         return 0;

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using playback::Engine;
 using playback::EngineOptions;
 
@@ -38,6 +40,8 @@ private slots:
     void seekMovesPosition();
     void framesReachTheView();
     void deviceOutputWithoutSoundServerStillPlays();
+    void audioOptionFromEnvironment_data();
+    void audioOptionFromEnvironment();
 };
 
 // Which step refuses which file, and the kind a good file is given. No step may hang.
@@ -59,6 +63,7 @@ void EngineTest::graphSteps_data() {
     QTest::newRow("text") << "text.dat" << 1 << 0 << false << 0;
     QTest::newRow("missing") << "no_such_song.dat" << 0 << 0 << false << 0;
     QTest::newRow("a folder") << "." << 0 << 0 << false << 0;
+    QTest::newRow("a named pipe nobody writes") << "fifo" << 0 << 0 << false << 0;
 }
 
 void EngineTest::graphSteps() {
@@ -68,7 +73,12 @@ void EngineTest::graphSteps() {
     QFETCH(bool, rendered);
     QFETCH(int, kind);
     Engine engine(null_audio());
-    const QString path = testmedia::path(file);
+    QTemporaryDir scratch;
+    QString path = testmedia::path(file);
+    if (file == QLatin1String("fifo")) { // opening it for reading would wait for a writer forever
+        path = scratch.filePath(file);
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
     QCOMPARE(engine.build_graph(path), built);
     if (built)
         QCOMPARE(engine.connect_source(path), connected);
@@ -226,14 +236,16 @@ void EngineTest::seekMovesPosition() {
     QVERIFY(engine.position() < 0.3); // measured from the first timestamp
     engine.select_channel(0);
     QTRY_VERIFY_WITH_TIMEOUT(engine.position() > 0.2, 15000);
-    // The preview's way: stop, set the position, run.
+    // The preview's way: stop, set the position, run. Stopped, the position stands where
+    // the seek put it (the key frame at or before it: a picture group is 0.6 s at most).
     engine.stop();
     engine.seek(3.5);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.position() > 2.8 && engine.position() <= 3.5, 15000);
     engine.run();
-    QTRY_VERIFY_WITH_TIMEOUT(engine.position() > 3.0, 15000);
-    QVERIFY(engine.position() < 6.0);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.position() > 3.6, 15000);
     engine.seek(0.5); // and back while running
     QTRY_VERIFY_WITH_TIMEOUT(engine.position() < 2.0, 15000);
+    QCOMPARE(engine.completion_code(), 0);
 }
 
 void EngineTest::framesReachTheView() {
@@ -265,6 +277,26 @@ void EngineTest::deviceOutputWithoutSoundServerStillPlays() {
     engine.select_channel(1);
     QTRY_VERIFY_WITH_TIMEOUT(engine.position() > 1.0, 15000);
     QCOMPARE(engine.completion_code(), 0);
+}
+
+void EngineTest::audioOptionFromEnvironment_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<EngineOptions::Audio>("audio");
+    QTest::newRow("unset") << QByteArray() << EngineOptions::Audio::Device;
+    QTest::newRow("device") << QByteArray("device") << EngineOptions::Audio::Device;
+    QTest::newRow("null") << QByteArray("null") << EngineOptions::Audio::Null;
+    QTest::newRow("tap, any case") << QByteArray("Tap") << EngineOptions::Audio::Tap;
+    QTest::newRow("unknown") << QByteArray("speakers") << EngineOptions::Audio::Device;
+}
+
+void EngineTest::audioOptionFromEnvironment() {
+    QFETCH(QByteArray, value);
+    QFETCH(EngineOptions::Audio, audio);
+    const QByteArray saved = qgetenv("SONGBOOTH_AUDIO");
+    value.isNull() ? qunsetenv("SONGBOOTH_AUDIO") : qputenv("SONGBOOTH_AUDIO", value);
+    const EngineOptions options = EngineOptions::fromEnvironment();
+    qputenv("SONGBOOTH_AUDIO", saved);
+    QCOMPARE(options.audio, audio);
 }
 
 QTEST_MAIN(EngineTest)

@@ -1,8 +1,10 @@
 // The vocal/accompaniment choice proven by ear: the engine's sound tap measures which tone
-// is heard before and after a live switch, and after a switch from pause.
+// is heard before and after a live switch, and after a switch from pause; then the song's
+// end is reported. Also run with QT_NO_GLIB=1, where the bus is polled instead of watched.
 
 #include "media.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using playback::Engine;
@@ -51,7 +53,12 @@ void SoundTest::versionChoice() {
     QCOMPARE(engine.read_state(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(hears(toneOfChannel1, toneOfChannel0), 15000);
     QCOMPARE(engine.completion_code(), 0);
+
+    QSignalSpy completed(&engine, &Engine::completed); // the end comes through the bus
+    engine.seek(engine.duration() - 1.0);
+    QVERIFY(completed.wait(15000));
+    QCOMPARE(engine.completion_code(), 1);
 }
 
-QTEST_MAIN(SoundTest)
+QTEST_GUILESS_MAIN(SoundTest) // a QCoreApplication: the bus must be heard without widgets too
 #include "tst_sound.moc"
