@@ -1,5 +1,8 @@
 #include "settings.h"
 
+#include "catalogue_log.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -49,14 +52,30 @@ Settings readSettings(const QString &path, int requiredFields) {
     return parseSettings(decodeSettingsText(file.readAll()), requiredFields, path);
 }
 
-QString dataPath(const QString &dataFolder, const QString &relative) {
+namespace {
+
+// `folder` joined with a stored relative name; empty (with a warning) when the name climbs
+// out of the folder, so that a catalogue row cannot point the programs at other files.
+QString joinInside(const QString &folder, const QString &relative) {
     QString rel = relative;
     rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return dataFolder + QLatin1Char('/') + rel;
+    QString inner = rel;
+    while (inner.startsWith(QLatin1Char('/')))
+        inner.remove(0, 1); // a leading "\" still means "inside the folder"
+    const QString cleaned = QDir::cleanPath(inner);
+    if (cleaned == QLatin1String("..") || cleaned.startsWith(QLatin1String("../"))) {
+        qCWarning(lcCatalogue).noquote() << "refused the file name" << relative << "because it leads out of" << folder;
+        return {};
+    }
+    return folder + QLatin1Char('/') + rel;
 }
 
+} // namespace
+
+QString dataPath(const QString &dataFolder, const QString &relative) { return joinInside(dataFolder, relative); }
+
 QString picturePath(const QString &dataFolder, const QString &picfile) {
-    return dataPath(dataFolder, QStringLiteral("pic/") + picfile);
+    return joinInside(dataFolder + QStringLiteral("/pic"), picfile);
 }
 
 int channelModeNumber(const QString &channelMode) {

@@ -35,7 +35,8 @@ Settings parseSettings(const QString &text, int requiredFields, const QString &f
 Settings readSettings(const QString &path, int requiredFields);
 
 // A song's file or a singer's picture: the data folder joined with a stored relative name.
-// "\" inside the stored name is read as "/"; the data folder is used as written.
+// "\" inside the stored name is read as "/"; the data folder is used as written. A name
+// that leads out of its folder ("..\..\x") gives an empty path: such a file is never opened.
 QString dataPath(const QString &dataFolder, const QString &relative);
 QString picturePath(const QString &dataFolder, const QString &picfile);
 

@@ -5,6 +5,7 @@
 #include "catalogue/settings.h"
 #include "catalogue/startup.h"
 
+#include <QRegularExpression>
 #include <QStringEncoder>
 
 using namespace catalogue;
@@ -78,6 +79,28 @@ private slots:
         QFETCH(QString, field);
         QFETCH(int, mode);
         QCOMPARE(channelModeNumber(field), mode);
+    }
+
+    void storedNamesStayInsideTheirFolder_data() {
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("song") << false << "songs\\01.vob" << "/srv/data/songs/01.vob";
+        QTest::newRow("song with a leading backslash") << false << "\\01.dat" << "/srv/data//01.dat";
+        QTest::newRow("song up and down again") << false << "a/../01.dat" << "/srv/data/a/../01.dat";
+        QTest::newRow("song out of the folder") << false << "..\\..\\etc\\passwd" << "";
+        QTest::newRow("song out behind a leading slash") << false << "/../x.dat" << "";
+        QTest::newRow("picture") << true << "张三.jpg" << "/srv/data/pic/张三.jpg";
+        QTest::newRow("picture out of pic") << true << "..\\01.vob" << "";
+    }
+    void storedNamesStayInsideTheirFolder() {
+        QFETCH(bool, picture);
+        QFETCH(QString, stored);
+        QFETCH(QString, path);
+        const QString folder = QStringLiteral("/srv/data");
+        if (path.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused the file name")));
+        QCOMPARE(picture ? picturePath(folder, stored) : dataPath(folder, stored), path);
     }
 
     void startUpFailuresNameTheFile_data() {
