@@ -35,6 +35,8 @@ GstFlowReturn take_sound(GstAppSink *sink, gpointer data) {
     return GST_FLOW_OK;
 }
 
+} // namespace
+
 ElementHandle make_tap_sink(const std::shared_ptr<AudioTap> &tap) {
     ElementHandle sink = make_element("appsink", "sound-out");
     if (!sink)
@@ -47,8 +49,6 @@ ElementHandle make_tap_sink(const std::shared_ptr<AudioTap> &tap) {
                                [](gpointer data) { delete static_cast<std::shared_ptr<AudioTap> *>(data); });
     return sink;
 }
-
-} // namespace
 
 AudioOutput::AudioOutput(EngineOptions::Audio mode, std::shared_ptr<AudioTap> tap)
     : mode_(mode), tap_(std::move(tap)) {}

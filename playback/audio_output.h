@@ -12,6 +12,9 @@ namespace playback {
 
 class AudioTap;
 
+// An appsink that hands every sound buffer, as interleaved 32-bit floats, to `tap`.
+ElementHandle make_tap_sink(const std::shared_ptr<AudioTap> &tap);
+
 class AudioOutput {
 public:
     AudioOutput(EngineOptions::Audio mode, std::shared_ptr<AudioTap> tap);

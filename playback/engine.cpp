@@ -125,10 +125,8 @@ struct Engine::Impl {
         if (pipeline)
             pipeline->kill();
         watchdog.stop();
-        announce([this, message] {
-            emit q->failed(message);
-            emit q->completed();
-        });
+        announce([this, message] { emit q->failed(message); });
+        announce([this] { emit q->completed(); }); // unless a listener of failed moved on
     }
 
     void frame_waiting(const std::weak_ptr<FrameSlot> &waiting) {

@@ -1,7 +1,8 @@
 #include "reference_player.h"
 
+#include "playback/audio_output.h"
+
 #include <gst/app/gstappsink.h>
-#include <gst/audio/audio.h>
 
 using namespace playback;
 
@@ -10,23 +11,6 @@ namespace {
 GstFlowReturn drop_frame(GstAppSink *sink, bool preroll) {
     SampleHandle sample(preroll ? gst_app_sink_pull_preroll(sink) : gst_app_sink_pull_sample(sink));
     return sample ? GST_FLOW_OK : GST_FLOW_EOS;
-}
-
-GstFlowReturn keep_sound(GstAppSink *sink, gpointer tap) {
-    SampleHandle sample(gst_app_sink_pull_sample(sink));
-    if (!sample)
-        return GST_FLOW_EOS;
-    GstAudioInfo info;
-    GstMapInfo map;
-    GstBuffer *buffer = gst_sample_get_buffer(sample.get());
-    if (gst_audio_info_from_caps(&info, gst_sample_get_caps(sample.get())) && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        const int channels = GST_AUDIO_INFO_CHANNELS(&info);
-        static_cast<AudioTap *>(tap)->push(reinterpret_cast<const float *>(map.data),
-                                           int(map.size / (sizeof(float) * channels)), channels,
-                                           GST_AUDIO_INFO_RATE(&info));
-        gst_buffer_unmap(buffer, &map);
-    }
-    return GST_FLOW_OK;
 }
 
 } // namespace
@@ -54,15 +38,9 @@ ReferencePlayer::ReferencePlayer(const QString &path, Picture picture, Sound sou
     }
     g_object_set(playbin_.get(), "video-sink", video.get(), nullptr);
 
-    ElementHandle audio = make_element(sound == Sound::Tap ? "appsink" : "fakesink");
-    g_object_set(audio.get(), "sync", TRUE, nullptr);
-    if (sound == Sound::Tap) {
-        CapsHandle caps(gst_caps_from_string("audio/x-raw,format=F32LE,layout=interleaved"));
-        g_object_set(audio.get(), "caps", caps.get(), nullptr);
-        GstAppSinkCallbacks callbacks{};
-        callbacks.new_sample = keep_sound;
-        gst_app_sink_set_callbacks(GST_APP_SINK(audio.get()), &callbacks, tap_.get(), nullptr);
-    }
+    ElementHandle audio = sound == Sound::Tap ? make_tap_sink(tap_) : make_element("fakesink");
+    if (sound == Sound::FakeSink)
+        g_object_set(audio.get(), "sync", TRUE, nullptr);
     g_object_set(playbin_.get(), "audio-sink", audio.get(), nullptr);
     if (sideFilter) {
         mix_ = make_element("audiochannelmix");
