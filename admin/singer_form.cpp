@@ -127,6 +127,13 @@ void SingerForm::buildControls() {
 
 void SingerForm::placeWindow() { placeAtTopCentre(this, 9500, 3250 + 1500); }
 
+void SingerForm::closeEvent(QCloseEvent *event) {
+    // The song window works for this window's current singer: it closes with it.
+    if (song_form_)
+        song_form_->close();
+    QWidget::closeEvent(event);
+}
+
 std::optional<CurrentSinger> SingerForm::currentSinger() const {
     const int row = currentRowOf(*grid_);
     if (row < 0)

@@ -40,6 +40,9 @@ public:
     void Command_autoadd_Click();
     void Command_convert_Click();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void buildControls();
     void placeWindow();

@@ -51,7 +51,10 @@ SongForm::SongForm(AdminContext &context, QWidget *parent) : QWidget(parent), ct
     Option3_Click();
 }
 
-SongForm::~SongForm() = default;
+SongForm::~SongForm() {
+    // Destroyed without being closed (its singer window went first): the preview still stops.
+    preview_->unload();
+}
 
 void SongForm::buildControls() {
     auto *fields = new QGridLayout;

@@ -10,6 +10,8 @@
 
 #include "playback/video_view.h"
 
+#include <QCheckBox>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -261,6 +263,25 @@ private slots:
         form.preview().Command_browse_Click();
         QCOMPARE(field->text(), QStringLiteral("dvd/a.vob"));
         QCOMPARE(fx.messages().size(), 1);
+    }
+
+    void deletingThePreviewedSongStopsItFirst() {
+        AdminFixture fx(tappedSound());
+        const qint64 singer = fx.addSinger(QStringLiteral("s"));
+        const QString path = fx.copyMedia(QStringLiteral("vcd.dat"), QStringLiteral("songs/vcd.dat"));
+        fx.addSong(QString::number(singer), QStringLiteral("doomed"), 0, QStringLiteral("songs/vcd.dat"));
+        fx.context().state.set_current_singer_source([&] { return admin::CurrentSinger{singer, QStringLiteral("s")}; });
+        admin::SongForm form(fx.context());
+        form.preview().Command_open_Click();
+        QCOMPARE(form.preview().play_state(), 2);
+        child<QCheckBox>(&form, QStringLiteral("Check1"))->setChecked(true);
+        form.Command_del_Click();
+        QVERIFY(fx.messages().isEmpty());
+        QCOMPARE(form.preview().play_state(), -1);
+        QVERIFY(!fx.context().engine.has_graph());
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(fx.db().scalar(QStringLiteral("select count(*) from song")).toInt(), 0);
+        fx.context().state.set_current_singer_source({});
     }
 
     void fullScreenBorrowsTheVideoAndGivesItBack() {

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +78,20 @@ private slots:
         QVERIFY(errors.isEmpty());
         QCOMPARE(admin::createCatalogueCommand(dir.path(), err), 1);
         QVERIFY(errors.contains(QStringLiteral("ktv.db")));
+    }
+
+    void windowsFontNamesUseTheInstalledFonts_data() {
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("song") << "宋体" << "Noto Serif CJK SC";
+        QTest::newRow("kai") << "楷体_GB2312" << "AR PL UKai CN";
+        QTest::newRow("hei") << "黑体" << "Noto Sans CJK SC";
+    }
+    void windowsFontNamesUseTheInstalledFonts() {
+        QFETCH(QString, asked);
+        QFETCH(QString, family);
+        admin::installFontSubstitutes();
+        QCOMPARE(QFontInfo(QFont(asked)).family(), family);
     }
 
     void addCorrectDeleteKeepTheExpectedCurrentRow() {

@@ -12,6 +12,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
@@ -248,6 +249,14 @@ private slots:
         w.songs->Command_add_Click();
         QCOMPARE(singerListOf(fx, QStringLiteral("late")), QString::number(second));
         QVERIFY(w.control<QLabel>(QStringLiteral("Label5"))->text().startsWith(QStringLiteral("second")));
+
+        // The song button always gives a fresh window; the old one goes.
+        QPointer<admin::SongForm> old = w.songs;
+        w.singers.Command_song_Click();
+        QVERIFY(w.singers.songForm() && w.singers.songForm() != old);
+        QTRY_VERIFY(!old);
+        w.singers.close(); // the song window closes with the singer window
+        QTRY_VERIFY(!w.singers.songForm());
     }
 };
 
