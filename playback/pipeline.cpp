@@ -112,6 +112,15 @@ void Pipeline::preroll() {
     start_ = std::max<gint64>(start_, 0);
     gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration_);
     target_ = Target::Stopped;
+    watch_bus();
+}
+
+// After the preroll, whose wait reads the bus itself; or at the first run of a pipeline
+// that was never prerolled.
+void Pipeline::watch_bus() {
+    if (watch_)
+        return;
+    BusHandle bus(gst_element_get_bus(pipeline_.get()));
     watch_ = std::make_unique<BusWatch>(bus.get(), [this](GstMessage *message) { on_message(message); });
 }
 
@@ -156,6 +165,7 @@ void Pipeline::run() {
     if (dead_)
         return;
     target_ = Target::Running;
+    watch_bus();
     gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING);
 }
 
@@ -200,10 +210,11 @@ double Pipeline::duration() const {
 double Pipeline::position() const {
     gint64 at = 0;
     if (dead_ || !gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &at))
-        return 0.0;
+        return lastPosition_;
     const double length = duration();
     const double from_start = std::max(0.0, seconds(at - start_));
-    return length > 0 ? std::min(from_start, length) : from_start;
+    lastPosition_ = length > 0 ? std::min(from_start, length) : from_start;
+    return lastPosition_;
 }
 
 bool Pipeline::seek(double to) {
@@ -212,8 +223,11 @@ bool Pipeline::seek(double to) {
     const double length = duration();
     to = std::max(0.0, length > 0 ? std::min(to, length) : to);
     const gint64 at = start_ + gint64(to * double(GST_SECOND));
-    return gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME,
-                                   GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), at);
+    if (!gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME,
+                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), at))
+        return false;
+    lastPosition_ = to;
+    return true;
 }
 
 } // namespace playback

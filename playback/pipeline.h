@@ -63,6 +63,7 @@ public:
 private:
     static void on_pad_added(GstElement *decoder, GstPad *pad, gpointer self);
     void on_message(GstMessage *message);
+    void watch_bus();
     QString describe(GstMessage *error) const;
 
     QString path_;
@@ -75,6 +76,7 @@ private:
     bool dead_ = false;
     gint64 start_ = 0;     // the first timestamp, nanoseconds
     gint64 duration_ = -1; // nanoseconds
+    mutable double lastPosition_ = 0; // answered while a seek leaves the position unknown
 };
 
 } // namespace playback

@@ -240,6 +240,7 @@ void EngineTest::seekMovesPosition() {
     // the seek put it (the key frame at or before it: a picture group is 0.6 s at most).
     engine.stop();
     engine.seek(3.5);
+    QVERIFY(engine.position() > 2.8); // at once: a position timer must not see it jump back
     QTRY_VERIFY_WITH_TIMEOUT(engine.position() > 2.8 && engine.position() <= 3.5, 15000);
     engine.run();
     QTRY_VERIFY_WITH_TIMEOUT(engine.position() > 3.6, 15000);
