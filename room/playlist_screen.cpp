@@ -8,16 +8,10 @@
 #include <QLabel>
 #include <QTimer>
 
-#include <array>
-
 namespace room {
 
 namespace {
-constexpr int kRows = 8;
-constexpr std::array<int, kRows> kTitleTops{88, 144, 208, 272, 344, 408, 472, 536};
-constexpr std::array<int, kRows> kSingerTops{96, 152, 208, 280, 344, 408, 480, 536};
-constexpr int kTitleLeft = 96;
-constexpr int kTitleHeight = 48;
+constexpr int kRows = kListRows;
 constexpr int kTitleMaxWidth = 512; // a long title is cut before the singer column
 constexpr QSize kSingerSize(169, 33);
 constexpr int kSingerLeft = 616;
@@ -48,7 +42,7 @@ void PlaylistScreen::load() {
     for (int i = 0; i < kRows; ++i) {
         setColour(makeLabel(this, QStringLiteral("Label1_%1").arg(i), title, Qt::AlignLeft), kLightYellow);
         QLabel *names = makeLabel(this, QStringLiteral("Label3_%1").arg(i), singer, Qt::AlignRight);
-        names->setGeometry(QRect(QPoint(kSingerLeft, kSingerTops[i]), kSingerSize));
+        names->setGeometry(QRect(QPoint(kSingerLeft, kListSingerTops[i]), kSingerSize));
         setColour(names, kLightYellow);
         makeLabel(this, QStringLiteral("Label11_%1").arg(i), singer, Qt::AlignLeft)->hide();
     }
@@ -97,9 +91,9 @@ void PlaylistScreen::playlist(int page) {
         const catalogue::QueueEntry &entry = queue[first + i];
         QLabel *title = arrayLabel(this, "Label1", i);
         title->setText(entry.song.name);
-        placeLeft(title, kTitleLeft, kTitleTops[i], kTitleHeight);
+        placeLeft(title, kListTitleLeft, kListTitleTops[i], kListTitleHeight);
         if (title->width() > kTitleMaxWidth)
-            title->resize(kTitleMaxWidth, kTitleHeight);
+            title->resize(kTitleMaxWidth, kListTitleHeight);
         arrayLabel(this, "Label3", i)->setText(room().catalogue().singerNames(entry.song));
         arrayLabel(this, "Label11", i)->setText(QString::number(entry.queue_id));
     }

@@ -6,10 +6,20 @@
 #include <QFont>
 #include <QString>
 
+#include <array>
+
 class QLabel;
 class QWidget;
 
 namespace room {
+
+// The rows of the song list and the queue screen, drawn on the same picture (row numbers 1 to
+// 8 down the left edge): titles and singer names at these tops.
+inline constexpr int kListRows = 8;
+inline constexpr std::array<int, kListRows> kListTitleTops{88, 144, 208, 272, 344, 408, 472, 536};
+inline constexpr std::array<int, kListRows> kListSingerTops{96, 152, 208, 280, 344, 408, 480, 536};
+inline constexpr int kListTitleLeft = 96;
+inline constexpr int kListTitleHeight = 48;
 
 // A transparent label named `name` on `parent`, text aligned by `alignment` (vertically
 // centred).
