@@ -64,11 +64,12 @@ Statement songListStatement(const SongSelection &selection, ListRoute route) {
         break;
     case 4:
         // Solo songs only: the whole s_singer is the id of a singer with those initials.
-        where = byHits ? QStringLiteral("where (s_singer || '') in (select cast(sg_id as text) from singer "
-                                        "where sg_name_short like ? escape '\\')")
-                       : QStringLiteral("join singer on s_singer = cast(sg_id as text) "
-                                        "where sg_name_short like ? escape '\\'");
-        order = hitOrder;
+        // A solo song has one song_singer row, so its 24 best rows are 24 songs.
+        where = byHits ? QStringLiteral("where s_id in (select ss_song from song_singer join singer on sg_id = ss_solo_id "
+                                        "where (sg_name_short || '') like ? escape '\\' order by ss_hit desc limit %1)")
+                       : QStringLiteral("where s_id in (select ss_song from singer join song_singer on ss_solo_id = sg_id "
+                                        "where sg_name_short like ? escape '\\' order by ss_hit + 0 desc limit %1)");
+        where = where.arg(kSongListLimit);
         params << prefixPattern(selection.singer_initials);
         break;
     case 5:
@@ -112,13 +113,24 @@ std::optional<ListRoute> knownRoute(const SongSelection &selection) {
 Statement songListProbe(const SongSelection &selection) {
     if (knownRoute(selection))
         return {};
-    Statement list = songListStatement(selection, ListRoute::Matches);
-    const qsizetype from = list.sql.indexOf(QStringLiteral(" from song "));
-    const qsizetype order = list.sql.lastIndexOf(QStringLiteral(" order by "));
-    list.sql = QStringLiteral("select count(*) from (select 1%1 limit %2) probe")
-                   .arg(list.sql.mid(from, order - from))
-                   .arg(kRouteProbeLimit);
-    return list;
+    QString matches;
+    QVariantList params;
+    switch (selection.list_mode) {
+    case 1:
+        matches = QStringLiteral("song where length(s_name_short) >= ?");
+        params << selection.title_length;
+        break;
+    case 2:
+        matches = QStringLiteral("song where s_name_short like ? escape '\\'");
+        params << prefixPattern(selection.song_initials);
+        break;
+    default: // 4
+        matches = QStringLiteral("singer join song_singer on ss_solo_id = sg_id where sg_name_short like ? escape '\\'");
+        params << prefixPattern(selection.singer_initials);
+        break;
+    }
+    return {QStringLiteral("select count(*) from (select 1 from %1 limit %2) probe").arg(matches).arg(kRouteProbeLimit),
+            params};
 }
 
 Statement waitingQueueStatement() {

@@ -240,6 +240,12 @@ private slots:
         QCOMPARE(room.songList(selection(3, 56)).size(), size_t(1));
         f.db->execute(QStringLiteral("update song set s_hit = 3 where s_id = ?"), {id});
         QCOMPARE(room.songList(selection(3, 56)).front().hit, 3);
+        // The singer initials search lists it once it is a solo song.
+        f.db->insert(QStringLiteral("insert into singer(sg_id, sg_name, sg_name_short) values(56, ?, ?)"),
+                     {QStringLiteral("王五"), QStringLiteral("ww")});
+        QCOMPARE(listedNames(*f.db, selection(4, "ww")), QStringList());
+        f.db->execute(QStringLiteral("update song set s_singer = ? where s_id = ?"), {QStringLiteral("56"), id});
+        QCOMPARE(listedNames(*f.db, selection(4, "ww")), QStringList{"duet"});
         f.db->execute(QStringLiteral("delete from song where s_id = ?"), {id});
         QCOMPARE(room.songList(selection(3, 56)).size(), size_t(0));
         QCOMPARE(f.db->scalar(QStringLiteral("select count(*) from song_singer")).toInt(), 0);
