@@ -32,6 +32,8 @@ private slots:
     void emptyCatalogueLeavesThePlayScreenIdle();
     void channelKeysChangeTheHeardVersion_data();
     void channelKeysChangeTheHeardVersion();
+    void playbackKeysActOnThePlayingSong_data();
+    void playbackKeysActOnThePlayingSong();
     void fromTheWelcomeScreenToSoundAndPicture();
 };
 
@@ -93,6 +95,7 @@ void RoomPlaybackTest::failingFileIsReportedAndSkipped_data() {
     QTest::newRow("missing file") << "nothere.dat" << cannotOpen;
     QTest::newRow("random bytes") << "random.dat" << cannotPlay;
     QTest::newRow("text") << "text.dat" << cannotPlay;
+    QTest::newRow("empty") << "empty.dat" << cannotPlay;
 }
 
 void RoomPlaybackTest::failingFileIsReportedAndSkipped() {
@@ -181,6 +184,45 @@ void RoomPlaybackTest::channelKeysChangeTheHeardVersion() {
     QCOMPARE(fx.room->state().channel_mode, QStringLiteral("0"));
     QTRY_VERIFY_WITH_TIMEOUT(fx.engine->tone_power(440) > 0.5, kPlayTimeout);
     QVERIFY(fx.notifier.messages.isEmpty());
+}
+
+void RoomPlaybackTest::playbackKeysActOnThePlayingSong_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("playState");
+    QTest::addColumn<int>("volume"); // hundredths of a decibel; the song's volume is 50 %
+    QTest::newRow("none") << QList<int>{} << -2 << -5000;
+    QTest::newRow("pause") << QList<int>{Qt::Key_F5} << 1 << -5000;
+    QTest::newRow("pause and resume") << QList<int>{Qt::Key_F5, Qt::Key_F5} << 2 << -5000;
+    QTest::newRow("volume up") << QList<int>{Qt::Key_Up} << -2 << -4900;
+    QTest::newRow("volume down twice") << QList<int>{Qt::Key_Down, Qt::Key_Down} << -2 << -5200;
+}
+
+void RoomPlaybackTest::playbackKeysActOnThePlayingSong() {
+    QFETCH(QList<int>, keys);
+    QFETCH(int, playState); // -2: not checked
+    QFETCH(int, volume);
+    RoomFixture fx;
+    RoomFixture::SongSpec half;
+    half.name = QStringLiteral("半声");
+    half.volume = 50;
+    const qint64 song = fx.addSong(half);
+    fx.start();
+    fx.press(Qt::Key_Return);
+    fx.room->catalogue().orderSong(song);
+    fx.room->songOrdered(song);
+    auto *video = playScreen(fx)->findChild<playback::VideoView *>(QStringLiteral("video"));
+    QTRY_VERIFY_WITH_TIMEOUT(video->framesShown() > 0, kPlayTimeout);
+    for (int key : keys)
+        fx.press(Qt::Key(key));
+    if (playState != -2)
+        QCOMPARE(fx.engine->play_state(), playState);
+    QCOMPARE(fx.engine->volume(), volume);
+    QCOMPARE(fx.focusedName(), QStringLiteral("f_main"));
+
+    // The logo beside the video gives the keyboard focus back to the menu last active.
+    fx.focused()->clearFocus();
+    QTest::mouseClick(playScreen(fx)->findChild<QWidget *>(QStringLiteral("Picture_logo")), Qt::LeftButton);
+    QCOMPARE(fx.focusedName(), QStringLiteral("f_main"));
 }
 
 void RoomPlaybackTest::fromTheWelcomeScreenToSoundAndPicture() {
