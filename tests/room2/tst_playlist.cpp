@@ -45,11 +45,15 @@ class PlaylistTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The two moves follow each other within milliseconds (the list is filled at once instead
+    // of after its delay): the later one still comes first.
     void markedSongMovesToTheFrontNewestMoveFirst() {
         RoomRig rig;
         orderAndOpenQueue(rig, {"A", "B", "C"});
         rig.press({Qt::Key_3, Qt::Key_F4});
-        QTRY_COMPARE_WITH_TIMEOUT(titles(rig), (QStringList{"C", "A", "B"}), kFillTimeoutMs);
+        auto *queue = qobject_cast<room::PlaylistScreen *>(rig.screen(kQueue));
+        queue->playlist(1);
+        QCOMPARE(titles(rig), (QStringList{"C", "A", "B"}));
         QCOMPARE(titleColour(rig, 0), QColor(255, 255, 128)); // reloaded: no mark
         rig.press({Qt::Key_3, Qt::Key_F4});
         QTRY_COMPARE_WITH_TIMEOUT(titles(rig), (QStringList{"B", "C", "A"}), kFillTimeoutMs);
