@@ -2,6 +2,7 @@
 #include "fonts.h"
 #include "key_codes.h"
 #include "room.h"
+#include "screen_labels.h"
 
 #include <QLabel>
 
@@ -19,45 +20,21 @@ constexpr int kSingerLeft = 685;
 constexpr int kSingerHeight = 33;
 constexpr int kPageLeft = 728;
 constexpr int kPageTop = 32;
-// Right-aligned labels grow to the left from a fixed right edge, so long names stay on screen.
-constexpr int kSingerRight = 785;
-constexpr int kPageRight = 784;
+// Right-aligned labels grow to the left from the right edge of their designed box, so long
+// names stay on screen: 100 px from the singer column's left, 56 px from the page text's.
+constexpr int kSingerRight = kSingerLeft + 100;
+constexpr int kPageRight = kPageLeft + 56;
 
 const QColor kYellow(255, 255, 0);
 const QColor kRed(255, 0, 0);
 const QColor kPageColour(255, 255, 128);
 const QString kSimSun = QStringLiteral("宋体");
 
-void setColour(QLabel *label, const QColor &colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
-QLabel *makeLabel(QWidget *parent, const QString &name, const QFont &font, Qt::Alignment alignment) {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setFont(font);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    return label;
-}
-
-// Width follows the text; right-aligned labels keep their right edge.
-void placeLeft(QLabel *label, int left, int top, int height) {
-    label->setGeometry(left, top, label->sizeHint().width(), height);
-}
-void placeRight(QLabel *label, int right, int top, int height) {
-    const int width = label->sizeHint().width();
-    label->setGeometry(right - width, top, width, height);
-}
 } // namespace
 
 SongListScreen::SongListScreen(Room &room, QWidget *canvas) : Screen(room, QStringLiteral("f_song_list"), canvas) {}
 
-QLabel *SongListScreen::label(const char *array, int index) const {
-    return findChild<QLabel *>(QStringLiteral("%1_%2").arg(QLatin1String(array)).arg(index), Qt::FindDirectChildrenOnly);
-}
+QLabel *SongListScreen::label(const char *array, int index) const { return arrayLabel(this, array, index); }
 
 void SongListScreen::load() {
     placeFullScreen();
