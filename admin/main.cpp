@@ -8,13 +8,16 @@
 #include <QTextStream>
 
 int main(int argc, char *argv[]) {
+    QTextStream err(stderr);
+    if (argc == 2 && qstrcmp(argv[1], "--create-catalogue") == 0) {
+        // Making the catalogue needs no display: it runs in set-up scripts too.
+        QCoreApplication app(argc, argv);
+        return admin::createCatalogueCommand(QDir::currentPath(), err);
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("songadmin"));
-    QTextStream err(stderr);
 
     const QStringList args = QApplication::arguments().mid(1);
-    if (args == QStringList{QStringLiteral("--create-catalogue")})
-        return admin::createCatalogueCommand(QDir::currentPath(), err);
     if (!args.isEmpty()) {
         err << "songadmin: unknown argument " << args.join(QLatin1Char(' '))
             << "; the only option is --create-catalogue" << Qt::endl;

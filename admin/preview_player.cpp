@@ -100,11 +100,14 @@ void PreviewPlayer::failOpen(const QString &message) {
 }
 
 void PreviewPlayer::open_preview() {
+    // A name that climbs out of the data folder gives no path: it is not opened, and the
+    // message names it as typed.
     const QString path = catalogue::dataPath(ctx_.state.data_folder, c_.Text_file->text());
+    const QString shown = path.isEmpty() ? ctx_.state.data_folder + QLatin1Char('/') + c_.Text_file->text() : path;
     ctx_.state.preview_file = path;
     playback::Engine &engine = ctx_.engine;
-    if (!engine.build_graph(path))
-        return failOpen(QStringLiteral("错误,无法打开文件!可能是文件'") + path +
+    if (path.isEmpty() || !engine.build_graph(path))
+        return failOpen(QStringLiteral("错误,无法打开文件!可能是文件'") + shown +
                         QStringLiteral("'不存在或已损坏!请输入正确的文件名!"));
     if (!engine.connect_source(path))
         return failOpen(QStringLiteral("错误,无法播放文件!可能是文件'") + path +

@@ -32,17 +32,22 @@ void SingerForm::Command_autoadd_Click() {
     autoadd_->setEnabled(false);
     QProgressDialog progress(QStringLiteral("正在从图片目录添加歌星..."), QStringLiteral("取消"), 0, 0, this);
     progress.setObjectName(QStringLiteral("scan_progress"));
-    progress.setWindowModality(Qt::WindowModal);
+    // Application-modal: nothing else may write while the scan's transaction is open.
+    progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(500);
     PictureScan scan(ctx_.catalogue, ctx_.pinyin);
     ctx_.guarded([&] {
-        scan.run(ctx_.state.pictureFolder(), [&](int done, int total) {
+        const ScanOutcome outcome = scan.run(ctx_.state.pictureFolder(), [&](int done, int total) {
             if (done % 64 == 0 || done == total) {
                 progress.setMaximum(total);
                 progress.setValue(done);
             }
             return !progress.wasCanceled();
         });
+        if (outcome.cancelled)
+            qCInfo(lcForms) << "picture scan cancelled; nothing added";
+        else
+            qCInfo(lcForms) << "picture scan added" << outcome.added << "singers";
     });
     progress.reset();
     ctx_.guarded([&] {

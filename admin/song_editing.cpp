@@ -98,9 +98,18 @@ void SongForm::Command_cor_Click() {
 }
 
 void SongForm::deleteSongFile(const QString &path) {
+    if (path.isEmpty()) { // the stored name climbs out of the data folder
+        ctx_.notifier.message(QStringLiteral("错误,文件'") + file_->text() + QStringLiteral("'不在数据目录'") +
+                              ctx_.state.data_folder + QStringLiteral("'之内,没有删除该文件"));
+        return;
+    }
     const QFileInfo named(path);
     if (!named.exists() && !named.isSymLink())
         return; // nothing on disk: the record goes all the same
+    if (named.isDir()) {
+        ctx_.notifier.message(QStringLiteral("错误,'") + path + QStringLiteral("'是目录而不是歌曲文件,没有删除"));
+        return;
+    }
     const auto inside = existingFileInside(ctx_.state.data_folder, path);
     if (!inside) {
         ctx_.notifier.message(QStringLiteral("错误,文件'") + path + QStringLiteral("'不在数据目录'") +
@@ -119,7 +128,7 @@ void SongForm::Command_del_Click() {
         const QString path = catalogue::dataPath(ctx_.state.data_folder, file_->text());
         const QString resolved = QFileInfo(path).canonicalFilePath();
         const QString previewed = QFileInfo(ctx_.state.preview_file).canonicalFilePath();
-        if (path == ctx_.state.preview_file || (!resolved.isEmpty() && resolved == previewed))
+        if ((!path.isEmpty() && path == ctx_.state.preview_file) || (!resolved.isEmpty() && resolved == previewed))
             preview_->unload();
         deleteSongFile(path);
     }
