@@ -6,6 +6,7 @@
 #include "reference_player.h"
 
 #include "playback/engine.h"
+#include "playback/video_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -121,8 +122,14 @@ double playbin_switch(const QString &path, bool sides) {
         player, [&](int channel) { sides ? player.select_side(channel) : player.select_stream(channel); }, 6));
 }
 
-double engine_cpu(const QString &path) {
+double engine_cpu(const QString &path, QSize viewSize = {}) {
     Engine engine(audio(EngineOptions::Audio::Null));
+    playback::VideoView view;
+    if (!viewSize.isEmpty()) {
+        view.resize(viewSize);
+        view.show();
+        engine.set_video_view(&view);
+    }
     QEventLoop loop; // waits without polling, as the playbin's bus wait does
     QObject::connect(&engine, &Engine::completed, &loop, &QEventLoop::quit);
     QTimer::singleShot(90000, &loop, &QEventLoop::quit);
@@ -208,5 +215,8 @@ int main(int argc, char **argv) {
         "s");
     row("CPU 30 s MPEG-2 (playbin: fakesink picture)", ours,
         playbin_cpu(longVob, ReferencePlayer::Picture::FakeSink), "s");
+    // What drawing costs on top: the engine with its frames scaled into a shown view.
+    row("CPU 30 s MPEG-2, drawn 800x600 (vs no view)", engine_cpu(longVob, {800, 600}), ours, "s");
+    row("CPU 30 s MPEG-2, drawn 1920x1080 (vs no view)", engine_cpu(longVob, {1920, 1080}), ours, "s");
     return 0;
 }
