@@ -139,6 +139,8 @@ private slots:
         QTest::newRow("VideoCD") << "vcd.dat" << QSize(183, 150);
         QTest::newRow("VideoCD in CDXA sectors") << "vcd_cdxa.dat" << QSize(183, 150);
         QTest::newRow("MPEG-2 program") << "dvd.vob" << QSize(188, 150);
+        QTest::newRow("one audio stream") << "one_audio.vob" << QSize(188, 150);
+        QTest::newRow("no audio") << "no_audio.vob" << QSize(188, 150);
     }
     void opensEachKindFittedAndRunning() {
         QFETCH(QString, file);
@@ -162,6 +164,18 @@ private slots:
         p.form.close(); // closing stops the preview
         QCOMPARE(p.player().play_state(), -1);
         QVERIFY(!p.engine().has_graph());
+    }
+
+    void theEndOfTheFileEndsNothing() {
+        Preview p(QStringLiteral("truncated.vob"));
+        QVERIFY(p.open());
+        QTRY_COMPARE_WITH_TIMEOUT(p.engine().completion_code(), 1, kPlaybackWait);
+        QCoreApplication::processEvents();
+        QVERIFY(p.fx.messages().isEmpty());
+        QVERIFY(p.engine().has_graph());
+        QVERIFY(p.player().play_state() != -1);
+        QVERIFY(child<QTimer>(&p.form, QStringLiteral("Timer_position"))->isActive());
+        QCOMPARE(p.caption(), QStringLiteral("暂停"));
     }
 
     void channelChoiceIsHeard_data() {
