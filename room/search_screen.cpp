@@ -56,7 +56,10 @@ void SearchScreen::show_letter_page(int page) {
     if (picture_.isNull()) {
         // The installation's picture is missing or damaged: the drawn page of the same letters
         // stands in, and the guest can go on typing.
-        qCWarning(lcRoom).noquote() << "letter page picture" << file << "unreadable:" << reader.errorString();
+        if (!reported_.contains(file)) {
+            reported_.insert(file);
+            qCWarning(lcRoom).noquote() << "letter page picture" << file << "unreadable:" << reader.errorString();
+        }
         setBackground(QStringLiteral("letters_%1_%2").arg(isSongSearch() ? QStringLiteral("song") : QStringLiteral("singer")).arg(page));
     } else {
         setBackground(QString());

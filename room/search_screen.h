@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 class QLabel;
@@ -44,6 +45,7 @@ private:
     int letter_page_ = 1;
     QPointer<QLabel> label_abc_;
     QImage picture_; // the installation's letter page; null when it could not be read
+    QSet<QString> reported_; // unreadable pictures already logged (once per run each)
 };
 
 } // namespace room

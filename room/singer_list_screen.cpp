@@ -122,7 +122,7 @@ void SingerListScreen::showPhoto(int slot, const QString &picfile) {
         photo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         photo->setContentsMargins(0, (rect.height() - kSilhouetteSize.height()) / 4, 0, 0);
         photo->setPixmap(QPixmap::fromImage(room().artwork(QStringLiteral("silhouette"), kSilhouetteSize)));
-        photo->setProperty("silhouette", true);
+        photo->setProperty("silhouette", true); // what the slot shows, for the screen's tests
         return;
     }
     photo->setAlignment(Qt::AlignLeft | Qt::AlignTop); // the photo at its own size from the corner
