@@ -48,6 +48,14 @@ Statement plainSingerSongs(qint64 id) {
     return {sql, {text, text + QStringLiteral(",%"), QStringLiteral("%,") + text}};
 }
 
+// Mode 4 as one join of song and singer on the text of the id, which no index serves.
+Statement plainSingerInitials(const QString &initials) {
+    QString sql = songListStatement(pick(7)).sql;
+    sql.replace(QStringLiteral(" from song "),
+                QStringLiteral(" from song join singer on s_singer = cast(sg_id as text) where sg_name_short like ? "));
+    return {sql, {initials + QLatin1Char('%')}};
+}
+
 std::vector<Case> cases(Database &db) {
     // A busy singer and a quiet one, and initials that many or few names start with.
     const qint64 busy = db.scalar(QStringLiteral("select ss_singer from song_singer group by ss_singer "
@@ -72,10 +80,9 @@ std::vector<Case> cases(Database &db) {
                     false, pick(3, busy)});
     list.push_back({QStringLiteral("3 quiet singer %1").arg(quiet), songListStatement(pick(3, quiet)),
                     plainSingerSongs(quiet), false, pick(3, quiet)});
-    same(QStringLiteral("4 singer initials ''"), pick(4, QString()));
-    same(QStringLiteral("4 singer initials 'z'"), pick(4, QStringLiteral("z")));
-    same(QStringLiteral("4 singer initials 'zh'"), pick(4, QStringLiteral("zh")));
-    same(QStringLiteral("4 singer initials '%1'").arg(rareSinger), pick(4, rareSinger));
+    for (const QString &initials : {QString(), QStringLiteral("z"), rareSinger})
+        list.push_back({QStringLiteral("4 singer initials '%1'").arg(initials), songListStatement(pick(4, initials)),
+                        plainSingerInitials(initials), false, pick(4, initials)});
     same(QStringLiteral("5 language 1"), pick(5, 1));
     same(QStringLiteral("5 language 6"), pick(5, 6));
     same(QStringLiteral("6 category 1"), pick(6, 1));
