@@ -96,6 +96,22 @@ private slots:
         QCOMPARE(w.currentRow(), -1);
     }
 
+    void oddRowsShowWithoutFailing() {
+        AdminFixture fx;
+        const qint64 me = fx.addSinger(QStringLiteral("s"));
+        fx.db().execute(QStringLiteral("insert into song(s_singer,s_name,s_language,s_type,s_volume) values(?,?,?,?,?)"),
+                        {QString::number(me), QStringLiteral("odd"), 9, 7, QVariant()});
+        Windows w(fx, me);
+        for (const char *group : {"Option2", "Option3"})
+            for (int i = 0; i < 6; ++i)
+                QVERIFY(!w.control<QRadioButton>(QStringLiteral("%1_%2").arg(QLatin1String(group)).arg(i))->isChecked());
+        QCOMPARE(w.control<QLineEdit>(QStringLiteral("Text_name"))->text(), QStringLiteral("odd"));
+        QCOMPARE(w.control<QLineEdit>(QStringLiteral("Text_sing"))->text(), QString());
+        QCOMPARE(w.control<QLineEdit>(QStringLiteral("Text_volume"))->text(), QStringLiteral("80"));
+        QVERIFY(!w.control<QComboBox>(QStringLiteral("DataCombo1"))->isEnabled());
+        QVERIFY(fx.messages().isEmpty());
+    }
+
     void leavingTheFileFieldChecksTheFile() {
         AdminFixture fx;
         Windows w(fx, fx.addSinger(QStringLiteral("s")));
