@@ -165,7 +165,8 @@ void PreviewPlayer::Command_pause_Click() {
 void PreviewPlayer::Timer_position_Timer() {
     last_tick_position_ = slider_position_;
     slider_position_ = double(roundHalfEven(ctx_.engine.position()));
-    c_.HS_position->setValue(scale_.steps(slider_position_));
+    if (!c_.HS_position->isSliderDown()) // the thumb the staff are dragging is theirs
+        c_.HS_position->setValue(scale_.steps(slider_position_));
 }
 
 void PreviewPlayer::HS_position_Change(int value) {
