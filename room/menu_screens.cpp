@@ -43,6 +43,16 @@ void MenuScreen::onDigits(int first, int last, const std::function<void(int)> &a
 
 void MenuScreen::showScreen(const QString &name) { room().screens().show(name); }
 
+void MenuScreen::choiceMenu(int lastDigit, int listMode, int catalogue::SongSelection::*choice) {
+    onKey(key::Digit0, [this] { showScreen(kMain); });
+    onDigits(1, lastDigit, [this, listMode, choice](int digit) {
+        catalogue::SongSelection &selection = room().state().selection;
+        selection.*choice = digit;
+        selection.list_mode = listMode;
+        showScreen(kSongList);
+    });
+}
+
 WelcomeScreen::WelcomeScreen(Room &room, QWidget *canvas) : MenuScreen(room, kWelcome, canvas) {
     const auto enter = [this] {
         reset_screens();
@@ -75,13 +85,7 @@ MainMenuScreen::MainMenuScreen(Room &room, QWidget *canvas) : MenuScreen(room, k
 }
 
 WordCountScreen::WordCountScreen(Room &room, QWidget *canvas) : MenuScreen(room, kWordCount, canvas) {
-    onKey(key::Digit0, [this] { showScreen(kMain); });
-    onDigits(1, 8, [this](int digit) {
-        auto &selection = this->room().state().selection;
-        selection.title_length = digit;
-        selection.list_mode = ByLength;
-        showScreen(kSongList);
-    });
+    choiceMenu(8, ByLength, &catalogue::SongSelection::title_length); // 8: eight characters or more
 }
 
 SingerKindScreen::SingerKindScreen(Room &room, QWidget *canvas) : MenuScreen(room, kSingerKind, canvas) {
@@ -101,23 +105,11 @@ SingerKindScreen::SingerKindScreen(Room &room, QWidget *canvas) : MenuScreen(roo
 }
 
 LanguageScreen::LanguageScreen(Room &room, QWidget *canvas) : MenuScreen(room, kLanguage, canvas) {
-    onKey(key::Digit0, [this] { showScreen(kMain); });
-    onDigits(1, 6, [this](int digit) {
-        auto &selection = this->room().state().selection;
-        selection.chosen_language = digit;
-        selection.list_mode = ByLanguage;
-        showScreen(kSongList);
-    });
+    choiceMenu(6, ByLanguage, &catalogue::SongSelection::chosen_language);
 }
 
 TypeScreen::TypeScreen(Room &room, QWidget *canvas) : MenuScreen(room, kType, canvas) {
-    onKey(key::Digit0, [this] { showScreen(kMain); });
-    onDigits(1, 5, [this](int digit) {
-        auto &selection = this->room().state().selection;
-        selection.chosen_type = digit;
-        selection.list_mode = ByType;
-        showScreen(kSongList);
-    });
+    choiceMenu(5, ByType, &catalogue::SongSelection::chosen_type);
 }
 
 } // namespace room

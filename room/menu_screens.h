@@ -4,6 +4,8 @@
 
 #include "screen.h"
 
+#include "catalogue/room_catalogue.h"
+
 #include <QHash>
 
 #include <functional>
@@ -24,6 +26,9 @@ protected:
     // Digits first..last: `action` receives the digit.
     void onDigits(int first, int last, const std::function<void(int)> &action);
     void showScreen(const QString &name);
+    // A menu of choices 1..lastDigit: each stores its digit in the selection's `choice`,
+    // sets `listMode` and shows the song list; 0 goes back to the main menu.
+    void choiceMenu(int lastDigit, int listMode, int catalogue::SongSelection::*choice);
 
 private:
     QHash<int, std::function<void()>> keys_;

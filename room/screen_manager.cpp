@@ -34,13 +34,19 @@ Screen *ScreenManager::show(const QString &name) {
         qCWarning(lcRoom) << "no screen named" << name;
         return nullptr;
     }
+    // A screen that is already the active one is only raised and focused: like a window that
+    // is already in front, it does not become active again.
+    const bool alreadyActive = active_ == name && s->isLoaded() && s->isVisible();
     if (!s->isLoaded())
         s->loadScreen();
     s->show();
     s->raise();
     raiseTopMost();
     s->setFocus(Qt::OtherFocusReason);
-    s->activateScreen();
+    if (!alreadyActive) {
+        active_ = name;
+        s->activateScreen();
+    }
     return s;
 }
 
@@ -56,6 +62,8 @@ void ScreenManager::unload(const QString &name) {
         return;
     }
     s->unloadScreen();
+    if (active_ == name)
+        active_.clear();
 }
 
 void ScreenManager::raiseTopMost() {

@@ -40,8 +40,8 @@ public:
     Screen *existing(const QString &name) const;
 
     // Loads the screen if needed, shows it, brings it to the front (top-most screens stay
-    // above it), gives it the keyboard focus and activates it. Unknown names are logged and
-    // ignored (nullptr).
+    // above it), gives it the keyboard focus and activates it unless it already was the
+    // active screen. Unknown names are logged and ignored (nullptr).
     Screen *show(const QString &name);
     // Gives the keyboard focus to a screen: like a window that receives the focus, it comes
     // to the front (loaded if needed) and is activated. An empty name does nothing.
@@ -63,6 +63,7 @@ private:
     QStringList order_;
     QHash<QString, QPointer<Screen>> screens_; // children of the canvas
     QStringList top_most_;
+    QString active_; // the screen activated last
 };
 
 } // namespace room

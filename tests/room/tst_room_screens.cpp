@@ -73,6 +73,7 @@ private slots:
     void scaleFactor();
     void fitVideo_data();
     void fitVideo();
+    void windowCentresTheCanvasOnBlack();
 
     void menuNavigation_data();
     void menuNavigation();
@@ -173,6 +174,15 @@ void RoomScreensTest::fitVideo() {
     QFETCH(QSize, video);
     QFETCH(QRect, box);
     QCOMPARE(room::PlayScreen::fitVideo(video, QRect(0, 0, 800, 600), QSize(800, 600)), box);
+}
+
+void RoomScreensTest::windowCentresTheCanvasOnBlack() {
+    room::RoomWindow window;
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.canvas()->geometry(), QRect(100, 50, 800, 600));
+    QCOMPARE(window.grab().toImage().pixelColor(5, 5), QColor(Qt::black));
 }
 
 void RoomScreensTest::menuNavigation_data() {
