@@ -143,7 +143,7 @@ DemoPlan fullPlan()
         song.sing_channel = swapped ? 1 : 0;
         song.music_channel = swapped ? 0 : 1;
         song.volume = number % 10 == 0 ? 80 + (number / 10 % 3) * 5 : 100;
-        song.hit = std::max<qint64>(0, qint64(std::lround(640.0 / std::pow(rank[i], 1.1))) - 3);
+        song.hit = std::max<qint64>(0, qint64(std::lround(900.0 / std::pow(rank[i], 1.2))) - 3);
         song.songfile = fileName(number, song.media);
         if (row.language == 4) {
             const int n = int(std::size(kEnglishLyrics));

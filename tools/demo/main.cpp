@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 
 int main(int argc, char *argv[])
 {
@@ -11,6 +12,8 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // Progress is reported by this tool itself; the catalogue's own notes would only repeat it.
+    QLoggingCategory::setFilterRules(QStringLiteral("songbooth.catalogue.debug=false"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes a demo installation of songbooth into a folder."));
     parser.addHelpOption();
