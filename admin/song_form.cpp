@@ -52,8 +52,10 @@ SongForm::SongForm(AdminContext &context, QWidget *parent) : QWidget(parent), ct
 }
 
 SongForm::~SongForm() {
-    // Destroyed without being closed (its singer window went first): the preview still stops.
-    preview_->unload();
+    // Destroyed without being closed (its singer window went first): the preview still stops,
+    // unless a newer song window has taken the engine meanwhile.
+    if (ctx_.engine.video_view() == preview_->videoView())
+        preview_->unload();
 }
 
 void SongForm::buildControls() {

@@ -6,6 +6,7 @@
 #include "admin/singer_form.h"
 #include "admin/song_form.h"
 
+#include <QAbstractItemModelTester>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -99,6 +100,8 @@ private slots:
         fx.addSinger(QStringLiteral("老歌手"));
         fx.addSinger(QStringLiteral("中歌手"));
         admin::SingerForm form(fx.context());
+        QAbstractItemModelTester modelCheck(child<QTableView>(&form, QStringLiteral("DataGrid1"))->model(),
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(form.windowTitle(), QStringLiteral("歌星管理"));
         QCOMPARE(child<QLabel>(&form, QStringLiteral("Label5"))->text(), QStringLiteral("共有歌星2个"));
 
