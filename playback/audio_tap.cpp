@@ -35,6 +35,17 @@ long long AudioTap::frames_seen() const {
     return seen_;
 }
 
+double AudioTap::level_db(int windowMs) const {
+    std::lock_guard lock(mutex_);
+    const size_t count = rate_ > 0 ? std::min(filled_, size_t(double(rate_) * windowMs / 1000.0)) : 0;
+    double energy = 0;
+    for (size_t i = 0, at = (end_ + ring_.size() - count) % std::max<size_t>(ring_.size(), 1); i < count; ++i) {
+        const double x = ring_[(at + i) % ring_.size()];
+        energy += x * x;
+    }
+    return count && energy > 0 ? 10.0 * std::log10(energy / double(count)) : -200.0;
+}
+
 double AudioTap::tone_power(double hz, int windowMs) const {
     std::lock_guard lock(mutex_);
     if (rate_ <= 0 || windowMs <= 0)

@@ -15,6 +15,8 @@ public:
     // Goertzel power at `hz` over the newest `windowMs` relative to the window's total power:
     // about 1 for a pure tone at hz, 0 for silence or other tones.
     double tone_power(double hz, int windowMs) const;
+    // Loudness of the newest `windowMs`: RMS in dB below full scale (-inf dB is reported as -200).
+    double level_db(int windowMs) const;
     long long frames_seen() const;
 
 private:

@@ -350,5 +350,6 @@ void Engine::set_video_view(VideoView *view) { d->view = view; }
 VideoView *Engine::video_view() const { return d->view; }
 
 double Engine::tone_power(double hz, int windowMs) const { return d->tap->tone_power(hz, windowMs); }
+double Engine::sound_level(int windowMs) const { return d->tap->level_db(windowMs); }
 
 } // namespace playback

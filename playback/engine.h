@@ -75,6 +75,8 @@ public:
     // Audio::Tap only: power of a tone at `hz` in the newest `windowMs` of sound, relative to
     // the window's total power (0..1), over both channels mixed.
     double tone_power(double hz, int windowMs = 200) const;
+    // Audio::Tap only: loudness of the newest `windowMs` of sound, RMS in dB below full scale.
+    double sound_level(int windowMs = 200) const;
 
 signals:
     void completed();                     // end of stream (or failure while playing): completion_code() is 1

@@ -15,6 +15,8 @@ class SoundTest : public QObject {
 private slots:
     void versionChoice_data();
     void versionChoice();
+    void volumeReachesTheOutput_data();
+    void volumeReachesTheOutput();
 };
 
 void SoundTest::versionChoice_data() {
@@ -58,6 +60,40 @@ void SoundTest::versionChoice() {
     engine.seek(engine.duration() - 1.0);
     QVERIFY(completed.wait(15000));
     QCOMPARE(engine.completion_code(), 1);
+}
+
+// Hundredths of a decibel become the same number of decibels less at the output; the
+// lowest step ends in digital silence.
+void SoundTest::volumeReachesTheOutput_data() {
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<double>("leastDrop");
+    QTest::addColumn<double>("mostDrop");
+    QTest::newRow("-6 dB") << -600 << 5.5 << 6.5;
+    QTest::newRow("-20 dB") << -2000 << 19.5 << 20.5;
+    QTest::newRow("a step up from -20 dB") << -1900 << 18.5 << 19.5;
+    QTest::newRow("the lowest step") << -9999 << 60.0 << 1000.0;
+}
+
+void SoundTest::volumeReachesTheOutput() {
+    QFETCH(int, volume);
+    QFETCH(double, leastDrop);
+    QFETCH(double, mostDrop);
+    EngineOptions options;
+    options.audio = EngineOptions::Audio::Tap;
+    Engine engine(options);
+    QVERIFY(testmedia::load(engine, "dvd.vob"));
+    engine.select_channel(0);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.tone_power(440) > 0.8, 15000);
+    const double full = engine.sound_level();
+    if (volume == -1900) {
+        engine.set_volume(-2000);
+        engine.volume_up();
+    } else {
+        engine.set_volume(volume);
+    }
+    QCOMPARE(engine.volume(), volume);
+    const auto drop = [&] { return full - engine.sound_level(); };
+    QTRY_VERIFY_WITH_TIMEOUT(drop() >= leastDrop && drop() <= mostDrop, 15000);
 }
 
 QTEST_GUILESS_MAIN(SoundTest) // a QCoreApplication: the bus must be heard without widgets too
