@@ -85,7 +85,7 @@ void PlaylistScreen::playlist(int page) {
     // A remembered page beyond a queue that has shrunk shows the last page.
     page_ = qBound(1, page, page_count_);
     pageText->setText(QStringLiteral("%1/%2").arg(page_).arg(page_count_));
-    pageText->adjustSize();
+    placePageText(pageText, kPageText);
     const size_t first = size_t(page_ - 1) * kRows;
     for (int i = 0; i < kRows && first + i < queue.size(); ++i) {
         const catalogue::QueueEntry &entry = queue[first + i];

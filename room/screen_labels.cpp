@@ -38,6 +38,11 @@ void placeRight(QLabel *label, int right, int top, int height) {
     label->setGeometry(right - width, top, width, height);
 }
 
+void placePageText(QLabel *label, QPoint topLeft, int rightLimit) {
+    label->adjustSize();
+    label->move(qMin(topLeft.x(), rightLimit - label->width()), topLeft.y());
+}
+
 QLabel *arrayLabel(const QWidget *screen, const char *array, int index) {
     return screen->findChild<QLabel *>(QStringLiteral("%1_%2").arg(QLatin1String(array)).arg(index),
                                        Qt::FindDirectChildrenOnly);

@@ -33,6 +33,9 @@ QColor colourOf(const QLabel *label);
 // Width follows the text: from a fixed left edge, or growing leftwards from a fixed right edge.
 void placeLeft(QLabel *label, int left, int top, int height);
 void placeRight(QLabel *label, int right, int top, int height);
+// A page text: sized to its text at `topLeft`, moved left only as far as needed to end before
+// `rightLimit` (a long page count stays on screen).
+void placePageText(QLabel *label, QPoint topLeft, int rightLimit = 788);
 
 // The label `array`_`index` (a control array member) among the direct children of `screen`.
 QLabel *arrayLabel(const QWidget *screen, const char *array, int index);

@@ -142,7 +142,7 @@ void SingerListScreen::program(int page) {
     page_ = result.page; // a remembered page beyond a shorter wall shows its last page
     page_count_ = result.page_count;
     pageText->setText(QStringLiteral("%1/%2").arg(page_).arg(page_count_));
-    pageText->adjustSize();
+    placePageText(pageText, kPageText);
     for (int i = 0; i < kSlots && i < int(result.singers.size()); ++i) {
         const catalogue::Singer &singer = result.singers[size_t(i)];
         arrayLabel(this, "Label1", i)->setText(singer.name);

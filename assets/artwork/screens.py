@@ -71,7 +71,7 @@ def admin_decor():
 def list_header(title, hint, colour):
     out = neon_text(40, 62, title, 36, colour, KAI)
     out += text(230, 58, hint, 17, "#cbb8ff", SANS, weight="normal")
-    out += '<rect x="690" y="26" width="104" height="46" rx="23" fill="#0c0426" fill-opacity="0.85" stroke="#ffff80" stroke-opacity="0.6"/>\n'
+    out += '<rect x="650" y="26" width="144" height="46" rx="23" fill="#0c0426" fill-opacity="0.85" stroke="#ffff80" stroke-opacity="0.6"/>\n'
     return out
 
 

@@ -3,6 +3,7 @@
 // again when they come from the photo cache (paging back), with their ratio.
 // usage: singer_wall_bench
 
+#include "room/fonts.h"
 #include "room/notifier.h"
 #include "room/power_off.h"
 #include "room/room.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("SONGBOOTH_AUDIO", "null");
     QApplication app(argc, argv);
+    room::installFontSubstitutions();
     QTemporaryDir dir;
     catalogue::createCatalogue(dir.filePath(QStringLiteral("ktv.db")));
     auto db = catalogue::Database::open(dir.filePath(QStringLiteral("ktv.db")));
