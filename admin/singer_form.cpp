@@ -168,10 +168,11 @@ void SingerForm::showPicture(const QString &path) {
         picture_->setPixmap(pixmap);
 }
 
-catalogue::SingerRecord SingerForm::fieldsAsRecord() {
+catalogue::SingerRecord SingerForm::fieldsAsRecord(std::optional<int> storedKind) {
     if (kind_->checkedId() >= 0)
         singer_kind_ = kind_->checkedId() + 1;
-    return {name_->text(), name_short_->text(), singer_kind_, picfile_->text()};
+    const int kind = kind_->checkedId() < 0 && storedKind ? *storedKind : singer_kind_;
+    return {name_->text(), name_short_->text(), kind, picfile_->text()};
 }
 
 void SingerForm::selectRowThenShow(int row) {
@@ -193,7 +194,10 @@ void SingerForm::Command_add_Click() {
 void SingerForm::Command_cor_Click() {
     const auto current = currentSinger();
     ctx_.guarded([&] {
-        const catalogue::SingerRecord record = fieldsAsRecord();
+        std::optional<int> storedKind;
+        if (current)
+            storedKind = cellOf(*model_, currentRowOf(*grid_), col::kKind).toInt();
+        const catalogue::SingerRecord record = fieldsAsRecord(storedKind);
         if (current)
             ctx_.catalogue.correctSinger(current->id, record);
         load_singers();

@@ -47,7 +47,9 @@ private:
     void buildControls();
     void placeWindow();
     std::optional<CurrentSinger> currentSinger() const;
-    catalogue::SingerRecord fieldsAsRecord();
+    // The fields as a record. With no kind option chosen (a row whose kind has no option),
+    // a correction keeps the row's stored kind; an addition takes the kind last chosen.
+    catalogue::SingerRecord fieldsAsRecord(std::optional<int> storedKind = std::nullopt);
     void showPicture(const QString &path);
     void selectRowThenShow(int row);
 

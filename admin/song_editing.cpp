@@ -37,7 +37,7 @@ QString SongForm::singerListFor(qint64 singerId, int type) {
     return QString::number(singerId);
 }
 
-std::optional<catalogue::SongRecord> SongForm::fieldsAsRecord() {
+std::optional<catalogue::SongRecord> SongForm::fieldsAsRecord(bool keepStoredCodes) {
     if (language_->checkedId() >= 0)
         song_language_ = language_->checkedId() + 1;
     if (type_->checkedId() >= 0)
@@ -54,6 +54,10 @@ std::optional<catalogue::SongRecord> SongForm::fieldsAsRecord() {
     record.name_short = name_short_->text();
     record.language = song_language_;
     record.type = song_type_;
+    if (keepStoredCodes && language_->checkedId() < 0)
+        record.language = cellOf(*model_, currentRow(), col::kLanguage).toInt();
+    if (keepStoredCodes && type_->checkedId() < 0)
+        record.type = cellOf(*model_, currentRow(), col::kType).toInt();
     record.sing_channel = int(roundHalfEven(*sing));
     record.music_channel = int(roundHalfEven(*music));
     record.volume = int(roundHalfEven(*volume));
@@ -65,7 +69,7 @@ void SongForm::Command_add_Click() {
     const auto singer = ctx_.state.current_singer_id();
     if (!singer)
         return ctx_.notifier.message(QStringLiteral("请先在歌星管理中选择一位歌星"));
-    auto record = fieldsAsRecord();
+    auto record = fieldsAsRecord(false);
     if (!record)
         return;
     ctx_.guarded([&] {
@@ -83,7 +87,7 @@ void SongForm::Command_cor_Click() {
     if (song) {
         if (!singer)
             return ctx_.notifier.message(QStringLiteral("请先在歌星管理中选择一位歌星"));
-        record = fieldsAsRecord();
+        record = fieldsAsRecord(true);
         if (!record)
             return;
     }

@@ -53,7 +53,9 @@ private:
     int currentRow() const;
     std::optional<qint64> currentSongId() const;
     // The fields as a record; nothing (after a message) when a number field holds no number.
-    std::optional<catalogue::SongRecord> fieldsAsRecord();
+    // With no language or type option chosen (a row whose code has no option), a correction
+    // keeps the row's stored code; an addition takes the code last chosen.
+    std::optional<catalogue::SongRecord> fieldsAsRecord(bool keepStoredCodes);
     QString singerListFor(qint64 singerId, int type);
     void deleteSongFile(const QString &path);
 

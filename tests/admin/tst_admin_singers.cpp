@@ -147,6 +147,8 @@ private slots:
         QVERIFY(child<QLineEdit>(&form, QStringLiteral("Text_name_short"))->text().isEmpty());
         QVERIFY(child<QLabel>(&form, QStringLiteral("Image1"))->pixmap().isNull());
         QCOMPARE(child<QLineEdit>(&form, QStringLiteral("Text_picfile"))->text(), QStringLiteral("missing.jpg"));
+        form.Command_cor_Click(); // a correction keeps the kind it cannot show
+        QCOMPARE(fx.db().scalar(QStringLiteral("select sg_kind from singer where sg_id=?"), {id}).toInt(), 7);
     }
 
     void hideRuleSurvivesOddSingerLists() {

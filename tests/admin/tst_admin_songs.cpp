@@ -109,6 +109,12 @@ private slots:
         QCOMPARE(w.control<QLineEdit>(QStringLiteral("Text_sing"))->text(), QString());
         QCOMPARE(w.control<QLineEdit>(QStringLiteral("Text_volume"))->text(), QStringLiteral("80"));
         QVERIFY(!w.control<QComboBox>(QStringLiteral("DataCombo1"))->isEnabled());
+        w.type(QStringLiteral("Text_sing"), QStringLiteral("0"));
+        w.type(QStringLiteral("Text_music"), QStringLiteral("1"));
+        w.songs->Command_cor_Click(); // a correction keeps the codes it cannot show
+        const auto row = fx.db().queryOne(QStringLiteral("select s_language, s_type from song"));
+        QCOMPARE(row->integer(QStringLiteral("s_language")), 9);
+        QCOMPARE(row->integer(QStringLiteral("s_type")), 7);
         QVERIFY(fx.messages().isEmpty());
     }
 
