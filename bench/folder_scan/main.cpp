@@ -27,24 +27,31 @@ QStringList singerNames(int count) {
                            "Moore", "Lee", "Martin", "Allen", "Ward", "Baker", "Turner", "Carter", "Parker"};
     QSet<QString> seen;
     QStringList names;
-    // Seven in ten Chinese (surname + one or two given characters), the rest Latin.
-    for (int i = 0; names.size() < count; ++i) {
+    // Seven in ten Chinese (surname + one or two given characters), the rest Latin
+    // ("First Last" or "First M Last": a dot would end the name); each kind counts through
+    // its own combinations.
+    int chinese = 0;
+    int latin = 0;
+    for (int i = 0; names.size() < count && i < count * 10; ++i) {
         QString name;
         if (i % 10 < 7) {
-            name = QString(surnames.at(i % surnames.size())) + given.at((i / surnames.size()) % given.size());
-            if (i / (surnames.size() * given.size()) % 2 == 0)
-                name += given.at((i * 7 + i / 13) % given.size());
+            const int k = chinese++;
+            name = QString(surnames.at(k % surnames.size())) + given.at((k / surnames.size()) % given.size());
+            const int second = k / (surnames.size() * given.size());
+            if (second > 0)
+                name += given.at((second - 1) % given.size());
         } else {
-            name = first.at(i % first.size()) + QLatin1Char(' ') + last.at((i / first.size()) % last.size());
-            if ((i / (first.size() * last.size())) % 2)
-                name = QStringLiteral("%1 %2.").arg(name).arg(QChar(u'A' + (i % 26)));
+            const int k = latin++;
+            const int initial = (k / int(first.size() * last.size())) % 27;
+            name = first.at(k % first.size()) + QLatin1Char(' ');
+            if (initial > 0)
+                name += QChar(u'A' + initial - 1) + QStringLiteral(" ");
+            name += last.at((k / first.size()) % last.size());
         }
         if (!seen.contains(name)) {
             seen.insert(name);
             names.append(name);
         }
-        if (i > count * 100)
-            break;
     }
     return names;
 }
