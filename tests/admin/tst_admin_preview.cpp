@@ -166,6 +166,21 @@ private slots:
         QVERIFY(!p.engine().has_graph());
     }
 
+    void openingAnotherFileStartsItFromZero() {
+        Preview p(QStringLiteral("vcd.dat"));
+        QVERIFY(p.open());
+        auto *slider = p.bar(QStringLiteral("HS_position"));
+        QTRY_VERIFY_WITH_TIMEOUT(slider->value() >= 2, kPlaybackWait);
+        p.fx.copyMedia(QStringLiteral("dvd.vob"), QStringLiteral("songs/dvd.vob"));
+        p.text(QStringLiteral("Text_file"))->setText(QStringLiteral("songs/dvd.vob"));
+        QVERIFY(p.open());
+        QCOMPARE(slider->value(), 0);
+        QCOMPARE(slider->maximum(), int(admin::roundHalfEven(p.engine().duration())));
+        QVERIFY(p.engine().position() < 1.5);
+        // The box keeps the size the first file left it: the second video fits into it.
+        QCOMPARE(p.player().box()->size(), admin::fitVideo(QSize(720, 576), QSize(183, 150)).box);
+    }
+
     void theEndOfTheFileEndsNothing() {
         Preview p(QStringLiteral("truncated.vob"));
         QVERIFY(p.open());
