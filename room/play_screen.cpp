@@ -23,7 +23,9 @@ QString cannotOpenMessage(const QString &name, const QString &path) {
 QString cannotPlayMessage(const QString &name, const QString &path) {
     return QStringLiteral("错误,无法播放'%1'!可能是文件'%2'格式不正确!按确定播放下一首歌曲").arg(name, path);
 }
-QString cannotStartMessage(const QString &name, const QString &reason) {
+QString cannotStartMessage(const QString &name, QString reason) {
+    while (reason.endsWith(QLatin1Char('.')) || reason.endsWith(QLatin1Char('!')))
+        reason.chop(1);
     return QStringLiteral("错误,无法播放'%1'!%2!按确定播放下一首歌曲").arg(name, reason);
 }
 } // namespace

@@ -28,6 +28,7 @@ private slots:
     void queueConsumption();
     void failingFileIsReportedAndSkipped_data();
     void failingFileIsReportedAndSkipped();
+    void songThatOpensButCannotStartIsSkipped();
     void everyFileBrokenStopsAfterOneRound();
     void emptyCatalogueLeavesThePlayScreenIdle();
     void channelKeysChangeTheHeardVersion_data();
@@ -115,6 +116,35 @@ void RoomPlaybackTest::failingFileIsReportedAndSkipped() {
     QCOMPARE(fx.db->scalar(QStringLiteral("select count(*) from vod where v_id = ?"), {badRow}).toLongLong(), 0);
     QCOMPARE(playScreen(fx)->songName(), QStringLiteral("好歌"));
     QCOMPARE(fx.waitingRows(), 0);
+    QVERIFY(timer(fx, "Timer1")->isActive());
+}
+
+void RoomPlaybackTest::songThatOpensButCannotStartIsSkipped() {
+    RoomFixture fx;
+    // An MPEG program stream of empty packs: recognised and opened, but it holds no stream.
+    QFile empty(QDir(fx.dataFolder).filePath(QStringLiteral("packs.dat")));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    const QByteArray pack = QByteArray::fromHex("000001ba2100010001800001");
+    const QByteArray padding = QByteArray::fromHex("000001be07ec") + QByteArray(0x7ec, '\xff');
+    for (int i = 0; i < 200; ++i)
+        empty.write(pack + padding);
+    empty.write(QByteArray::fromHex("000001b9"));
+    empty.close();
+    const qint64 bad = fx.addSong(QStringLiteral("空歌"), QStringLiteral("packs.dat"));
+    const qint64 good = fx.addSong(QStringLiteral("好歌"));
+    fx.start();
+    fx.room->catalogue().orderSong(bad);
+    fx.room->catalogue().orderSong(good);
+    fx.engine->set_play_state(0);
+    playScreen(fx)->play();
+
+    // Not left silent: one message naming the song, its queue row gone, the next song plays.
+    QCOMPARE(fx.notifier.messages.size(), 1);
+    QVERIFY2(fx.notifier.messages.first().startsWith(QStringLiteral("错误,无法播放'空歌'!")), qPrintable(fx.notifier.messages.first()));
+    QVERIFY(fx.notifier.messages.first().endsWith(QStringLiteral("!按确定播放下一首歌曲")));
+    QCOMPARE(playScreen(fx)->songName(), QStringLiteral("好歌"));
+    QCOMPARE(fx.waitingRows(), 0);
+    QCOMPARE(fx.queueRows(), 1);
     QVERIFY(timer(fx, "Timer1")->isActive());
 }
 
