@@ -86,6 +86,7 @@ private slots:
     void songListPagesWrapBothWays();
     void orderingQueuesTheRowAndTurnsItRed();
     void songListGoesBackToTheScreenItCameFrom();
+    void databaseErrorIsShownOnceAndTheRoomGoesOn();
 
     void toggleVideoSwapsScreensAndKeepsFocus();
     void quitEmptiesTheQueue_data();
@@ -412,6 +413,21 @@ void RoomScreensTest::songListGoesBackToTheScreenItCameFrom() {
     fx.pressDigits(QStringLiteral("0"));
     QCOMPARE(fx.focusedName(), QStringLiteral("f_type"));
     QCOMPARE(fx.room->state().active_screen, QStringLiteral("f_type"));
+}
+
+void RoomScreensTest::databaseErrorIsShownOnceAndTheRoomGoesOn() {
+    RoomFixture fx;
+    ListCatalogue songs(fx);
+    fx.start();
+    fx.press(Qt::Key_Return);
+    fx.pressDigits(QStringLiteral("6"));
+    fx.db->execute(QStringLiteral("drop table vod"));
+    fx.pressDigits(QStringLiteral("1"));
+    QCOMPARE(fx.notifier.messages.size(), 1);
+    QVERIFY2(fx.notifier.messages.first().startsWith(QStringLiteral("数据库错误")), qPrintable(fx.notifier.messages.first()));
+    QCOMPARE(fx.engine->play_state(), -1); // nothing was ordered
+    fx.pressDigits(QStringLiteral("0"));
+    QCOMPARE(fx.focusedName(), QStringLiteral("f_main"));
 }
 
 void RoomScreensTest::toggleVideoSwapsScreensAndKeepsFocus() {
