@@ -282,6 +282,7 @@ private slots:
         QTest::newRow("nothing typed") << "" << QStringList{"李四 solo", "张三 solo"};
         QTest::newRow("no such singer") << "q" << QStringList{};
         QTest::newRow("wildcard typed literally") << "z_" << QStringList{};
+        QTest::newRow("escape character typed literally") << "z\\" << QStringList{};
     }
     void singerInitialsFindSoloSongsOnly() {
         QFETCH(QString, typed);
