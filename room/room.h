@@ -84,7 +84,6 @@ signals:
 
 private:
     RoomState state_;
-    catalogue::Database &db_;
     catalogue::RoomCatalogue catalogue_;
     playback::Engine &engine_;
     Notifier &notifier_;

@@ -66,6 +66,8 @@ void RoomWindow::showOnScreen() {
     if (QScreen *s = screen())
         setGeometry(s->geometry()); // without a window manager showFullScreen() alone keeps the size
     showFullScreen();
+    raise();
+    activateWindow(); // takes the keyboard also in a kiosk session without a window manager
 }
 
 void RoomWindow::resizeEvent(QResizeEvent *event) {
