@@ -58,6 +58,7 @@ void EngineTest::graphSteps_data() {
     QTest::newRow("MPEG-2, no sound") << "no_audio.vob" << 1 << 1 << true << 1;
     QTest::newRow("MPEG-2, cut off") << "truncated.vob" << 1 << 1 << true << 1;
     QTest::newRow("another format") << "other.mkv" << 1 << 1 << true << 0;
+    QTest::newRow("MPEG-2 without streams") << "no_streams.vob" << 1 << 1 << false << 1;
     QTest::newRow("empty") << "empty.dat" << 1 << 0 << false << 0;
     QTest::newRow("random bytes") << "random.dat" << 1 << 0 << false << 0;
     QTest::newRow("text") << "text.dat" << 1 << 0 << false << 0;
