@@ -9,6 +9,7 @@
 #include "song_video.h"
 
 #include "catalogue/database.h"
+#include "catalogue/startup.h"
 
 #include <QFile>
 #include <QProcess>
@@ -254,7 +255,18 @@ private slots:
         QCOMPARE(demo::buildInstallation(options, out, errors), 1);
         QVERIFY2(said.contains("setup.ini"), qPrintable(said));
         QVERIFY(!QFile::exists(options.folder));
-        QCOMPARE(demo::setupLine("/srv/demo"), QStringLiteral("/srv/demo/data|0|GBGB"));
+    }
+
+    void installationOpensAsTheRoomOpensIt()
+    {
+        QTemporaryDir dir;
+        demo::writeSettingsFile(dir.path());
+        demo::writeCatalogue(demo::fullPlan(), QDir(dir.path()).filePath("ktv.db"));
+        const catalogue::Installation installation = catalogue::openInstallation(dir.path(), 3);
+        QCOMPARE(installation.settings.data_folder, QDir(dir.path()).filePath("data"));
+        QCOMPARE(installation.settings.channel_mode, QStringLiteral("0"));
+        QCOMPARE(installation.settings.shutdown_word, QStringLiteral("GBGB"));
+        QVERIFY(installation.db->scalar("select count(*) from song").toInt() >= 120);
     }
 };
 

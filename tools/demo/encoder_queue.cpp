@@ -5,9 +5,7 @@
 #include <QFile>
 #include <QProcess>
 
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <system_error>
 
 namespace demo {

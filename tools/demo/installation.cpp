@@ -104,6 +104,11 @@ QString setupLine(const QString &folder)
     return QDir(folder).absoluteFilePath(QStringLiteral("data")) + QStringLiteral("|0|GBGB");
 }
 
+void writeSettingsFile(const QString &folder)
+{
+    saveBytes(QDir(folder).filePath(QString::fromLatin1(catalogue::kSettingsFile)), setupLine(folder).toUtf8() + '\n');
+}
+
 int buildInstallation(const InstallOptions &options, QTextStream &out, QTextStream &errors)
 {
     QElapsedTimer clock;
@@ -114,9 +119,7 @@ int buildInstallation(const InstallOptions &options, QTextStream &out, QTextStre
         const VideoOptions video{options.seconds};
         requireFile(video.regularFont, QStringLiteral("the font"));
         requireFile(video.boldFont, QStringLiteral("the font"));
-        const QString ffmpeg = QStandardPaths::findExecutable(options.ffmpeg).isEmpty() && !QFileInfo(options.ffmpeg).isExecutable()
-                                   ? QString()
-                                   : options.ffmpeg;
+        const QString ffmpeg = QStandardPaths::findExecutable(options.ffmpeg);
         if (ffmpeg.isEmpty())
             throw std::runtime_error(QStringLiteral("cannot find %1 (tools/install-deps installs it)").arg(options.ffmpeg).toStdString());
 
@@ -127,7 +130,7 @@ int buildInstallation(const InstallOptions &options, QTextStream &out, QTextStre
         const QDir pictures(data.filePath(QStringLiteral("pic")));
         const DemoPlan plan = fullPlan();
 
-        saveBytes(folder.filePath(QString::fromLatin1(catalogue::kSettingsFile)), setupLine(folderPath).toUtf8() + '\n');
+        writeSettingsFile(folderPath);
         writePictures(plan, folder, pictures);
         out << "settings, " << plan.singers.size() << " singers' pictures and six letter pages written\n";
         out.flush();

@@ -23,6 +23,8 @@ struct InstallOptions {
 // The first line of the installation's setup.ini: data folder, start on the vocal channel,
 // and a shutdown word nobody types by chance.
 QString setupLine(const QString &folder);
+// Writes that line as <folder>/setup.ini (whole or not at all).
+void writeSettingsFile(const QString &folder);
 
 // Returns 0 when the installation is complete, 1 (after saying why on `errors`) otherwise.
 int buildInstallation(const InstallOptions &options, QTextStream &out, QTextStream &errors);
