@@ -38,11 +38,16 @@ public:
     // Building the pipeline for one file, called in this order; 1 = done, 0 = failed.
     int build_graph(const QString &path);     // 0: the file cannot be opened, or a needed element is missing
     int connect_source(const QString &path);  // 0: the file is not a stream the demuxer accepts
-    void render_streams(const QString &path); // sets media_kind; throws EngineError when the streams cannot be prepared
+    // Sets media_kind and prerolls (at most 3 s), so video_size() and duration() are known
+    // when it returns; throws EngineError when the streams cannot be prepared.
+    void render_streams(const QString &path);
     void release_graph();                     // drops the pipeline (no Stop issued by the caller)
     bool has_graph() const;
 
-    int media_kind() const; // 2 = MPEG-1 system stream (VideoCD), 1 = MPEG-2 program stream; kept otherwise
+    // 2 = MPEG-1 system stream (VideoCD, also in RIFF/CDXA sectors), 1 = MPEG-2 program
+    // stream; kept from the previous file otherwise. The channel choice itself follows the
+    // file's audio: two or more streams choose a stream, one stereo stream chooses a side.
+    int media_kind() const;
 
     // -1 = no graph / playback not allowed yet; 0 stopped, 1 paused, 2 running (last value read).
     int play_state() const;
@@ -51,10 +56,12 @@ public:
 
     void pause_resume();
     void stop_playback();
-    void select_channel(int channel); // 0 or 1; runs the pipeline; nothing while play_state is -1
+    // 0 or 1, changed live without a restart; runs the pipeline (a paused song plays again);
+    // nothing while play_state is -1.
+    void select_channel(int channel);
     void volume_up();
     void volume_down();
-    int volume() const;          // hundredths of a decibel, -10000 (silent) .. 0 (full)
+    int volume() const; // hundredths of a decibel, -10000 (silent) .. 0 (full); a new graph starts at 0
     void set_volume(int hundredthsDb); // nothing while play_state is -1
     static int song_volume(double percent); // the song volume rule: percent of full → hundredths of a dB
 
@@ -65,10 +72,10 @@ public:
     double duration() const; // seconds, 0 when unknown
     double position() const; // seconds from the start of the file
     void seek(double seconds);
-    void stop(); // Stop without releasing (used around a seek)
+    void stop(); // Stop without releasing (used around a seek): the position and picture stay
     void run();
 
-    QSize video_size() const; // the video's own size, known after render_streams
+    QSize video_size() const; // the video's own size in square pixels, known after render_streams
     void set_video_view(VideoView *view);
     VideoView *video_view() const;
 
@@ -79,9 +86,10 @@ public:
     double sound_level(int windowMs = 200) const;
 
 signals:
+    // All three arrive on the next turn of the event loop, and never for a released graph.
     void completed();                     // end of stream (or failure while playing): completion_code() is 1
-    void failed(const QString &message);  // an error while playing, already logged
-    void firstFrame();                    // the first video frame of the current file reached the view
+    void failed(const QString &message);  // an error while playing, already logged; completed follows
+    void firstFrame();                    // the first video frame of the current file reached the UI thread
 
 private:
     struct Impl;
