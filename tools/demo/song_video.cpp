@@ -35,6 +35,10 @@ constexpr std::array<std::array<const char *, 3>, 8> kPalettes = {{
     {"0x3e5151", "0x9d6b53", "0x283c3c"},
 }};
 
+// Raised whenever the sound or the picture of the songs changes, so that a re-run encodes
+// every song again instead of keeping files made by older code.
+constexpr int kMediaVersion = 2;
+
 QString baseName(int number) { return QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')); }
 
 // The font sizes and places of one frame size, in pixels.
@@ -170,7 +174,7 @@ EncodeJob describeSong(const DemoSong &song, int number, const QString &singerLi
 
     // The recipe names every input that shapes the file (the WAVs follow from the tune, the
     // channels and the length).
-    job.recipe = QStringList{QStringLiteral("v1"), args.mid(0, args.size() - 1).join(' '), song.title, singerLine,
+    job.recipe = QStringList{QString::number(kMediaVersion), args.mid(0, args.size() - 1).join(' '), song.title, singerLine,
                              song.lyrics.join('|'), QString::number(song.tune), QString::number(song.sing_channel),
                              QString::number(options.seconds)}
                      .join(QLatin1Char('\n'));

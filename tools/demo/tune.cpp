@@ -89,7 +89,7 @@ public:
         out.accompaniment.resize(samples_);
         float peak = 1e-6f;
         for (std::size_t i = 0; i < samples_; ++i) {
-            out.vocal[i] = band[i] + 0.55f * lead[i];
+            out.vocal[i] = band[i] + 0.7f * lead[i];
             out.accompaniment[i] = band[i];
             peak = std::max(peak, std::abs(out.vocal[i]));
         }
