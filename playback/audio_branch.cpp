@@ -83,6 +83,12 @@ void AudioBranch::set_gain(double gain) {
         g_object_set(volume_.get(), "volume", gain_, nullptr);
 }
 
+void AudioBranch::set_sides_of_one_stream(bool sides) {
+    std::lock_guard lock(mutex_);
+    sidesOfOneStream_ = sides;
+    apply();
+}
+
 bool AudioBranch::present() const {
     std::lock_guard lock(mutex_);
     return bool(selector_);
@@ -96,7 +102,7 @@ int AudioBranch::stream_count() const {
 void AudioBranch::apply() {
     if (streams_.empty())
         return;
-    const bool streamChoice = streams_.size() >= 2;
+    const bool streamChoice = streams_.size() >= 2 || !sidesOfOneStream_;
     GstPad *wanted = streams_[streamChoice ? std::min<size_t>(channel_, streams_.size() - 1) : 0].selectorPad.get();
     GstPad *active = nullptr;
     g_object_get(selector_.get(), "active-pad", &active, nullptr);

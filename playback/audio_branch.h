@@ -4,8 +4,8 @@
 // and the output sink plays it:
 //   selector ! audioconvert ! audiochannelmix ! volume ! audioconvert ! audioresample ! sink
 // With two or more streams, channel n is the n-th stream in stream-id order (both sides
-// heard); with one stream, channel 0 is its left side and 1 its right, each heard on both
-// speakers. Both choices change live. Nothing is built until the first audio stream
+// heard); with one stream of an MPEG song, channel 0 is its left side and 1 its right, each
+// heard on both speakers; the one stream of any other file is heard as it is. Both choices change live. Nothing is built until the first audio stream
 // appears, so a file without sound has no sound chain waiting for data.
 
 #include "gst_handle.h"
@@ -23,6 +23,7 @@ public:
     bool add_stream(GstPad *decoded); // streaming thread
     void set_channel(int channel);    // 0 or 1
     void set_gain(double gain);       // linear factor
+    void set_sides_of_one_stream(bool sides);
     bool present() const;
     int stream_count() const;
 
@@ -39,6 +40,7 @@ private:
     std::vector<Stream> streams_;
     int channel_ = 0;
     double gain_ = 1.0;
+    bool sidesOfOneStream_ = true;
     mutable std::mutex mutex_;
 };
 

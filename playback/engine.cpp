@@ -217,6 +217,9 @@ int Engine::connect_source(const QString &path) {
         qCWarning(lcPlayback).noquote() << "Cannot play" << d->pipeline->path() << ":" << d->probe.error;
         return 0;
     }
+    // A karaoke file with one stereo stream carries a version on each side; any other
+    // file's sound is played as it is.
+    d->pipeline->set_sides_of_one_stream(d->probe.kind != 0);
     return d->pipeline->connect_decoder(&d->lastError) ? 1 : 0;
 }
 

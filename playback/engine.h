@@ -46,7 +46,8 @@ public:
 
     // 2 = MPEG-1 system stream (VideoCD, also in RIFF/CDXA sectors), 1 = MPEG-2 program
     // stream; kept from the previous file otherwise. The channel choice itself follows the
-    // file's audio: two or more streams choose a stream, one stereo stream chooses a side.
+    // file's audio: two or more streams choose a stream; the one stereo stream of an MPEG
+    // song chooses a side; another file's one stream plays as it is.
     int media_kind() const;
 
     // -1 = no graph / playback not allowed yet; 0 stopped, 1 paused, 2 running (last value read).

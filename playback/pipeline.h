@@ -53,6 +53,7 @@ public:
 
     void set_channel(int channel);
     void set_gain(double gain);
+    void set_sides_of_one_stream(bool sides);
     int audio_streams() const;
     QSize video_size() const;
 

@@ -57,7 +57,7 @@ void EngineTest::graphSteps_data() {
     QTest::newRow("MPEG-2, one stream") << "one_audio.vob" << 1 << 1 << true << 1;
     QTest::newRow("MPEG-2, no sound") << "no_audio.vob" << 1 << 1 << true << 1;
     QTest::newRow("MPEG-2, cut off") << "truncated.vob" << 1 << 1 << true << 1;
-    QTest::newRow("another format") << "other.mkv" << 1 << 1 << true << 0;
+    QTest::newRow("another format") << "other_format.mkv" << 1 << 1 << true << 0;
     QTest::newRow("MPEG-2 without streams") << "no_streams.vob" << 1 << 1 << false << 1;
     QTest::newRow("empty") << "empty.dat" << 1 << 0 << false << 0;
     QTest::newRow("random bytes") << "random.dat" << 1 << 0 << false << 0;
@@ -95,7 +95,7 @@ void EngineTest::graphSteps() {
         QVERIFY(!engine.last_error().isEmpty());
     }
     QCOMPARE(engine.media_kind(), kind);
-    if (rendered && file != QLatin1String("other.mkv"))
+    if (rendered)
         QVERIFY(qAbs(engine.duration() - (file == QLatin1String("truncated.vob") ? 3.0 : 6.0)) < 1.0);
     engine.set_play_state(0);
     engine.stop_playback();
@@ -115,7 +115,7 @@ void EngineTest::kindKeptForOtherFiles() {
     Engine engine(null_audio());
     QVERIFY(testmedia::load(engine, before));
     engine.stop_playback();
-    QVERIFY(testmedia::load(engine, "other.mkv"));
+    QVERIFY(testmedia::load(engine, "other_format.mkv"));
     QCOMPARE(engine.media_kind(), kind);
 }
 

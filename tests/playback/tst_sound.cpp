@@ -15,6 +15,7 @@ class SoundTest : public QObject {
 private slots:
     void versionChoice_data();
     void versionChoice();
+    void otherFormatPlaysItsSoundAsItIs();
     void volumeReachesTheOutput_data();
     void volumeReachesTheOutput();
 };
@@ -60,6 +61,20 @@ void SoundTest::versionChoice() {
     engine.seek(engine.duration() - 1.0);
     QVERIFY(completed.wait(15000));
     QCOMPARE(engine.completion_code(), 1);
+}
+
+// Not a karaoke file: both sides stay audible whichever channel is chosen.
+void SoundTest::otherFormatPlaysItsSoundAsItIs() {
+    EngineOptions options;
+    options.audio = EngineOptions::Audio::Tap;
+    Engine engine(options);
+    QVERIFY(testmedia::load(engine, "other_format.mkv"));
+    const auto bothSides = [&engine] { return engine.tone_power(440) > 0.3 && engine.tone_power(880) > 0.3; };
+    engine.select_channel(1);
+    QTRY_VERIFY_WITH_TIMEOUT(bothSides(), 15000);
+    engine.select_channel(0);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.position() > 1.5, 15000);
+    QVERIFY(bothSides());
 }
 
 // Hundredths of a decibel become the same number of decibels less at the output; the
