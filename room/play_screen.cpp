@@ -97,6 +97,8 @@ bool PlayScreen::eventFilter(QObject *watched, QEvent *event) {
 
 bool PlayScreen::isPlayingSong() const { return timer1_ && timer1_->isActive(); }
 
+bool PlayScreen::showsVideo() const { return video_ && !video_->isHidden(); }
+
 void PlayScreen::orderArrived() {
     first_failed_background_ = 0;
     if (!isPlayingSong())
@@ -208,6 +210,7 @@ PlayScreen::Outcome PlayScreen::startSong(const Next &next) {
     pictv_->setPixmap(QPixmap()); // the welcome picture is gone for good
     pictv_->setCursor(Qt::BlankCursor);
     video_->show();
+    room().updatePointer();
     fit();
     timer1_->start();
     room().guard([this, &state] {

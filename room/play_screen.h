@@ -34,6 +34,8 @@ public:
     qint64 queueId() const { return queue_id_; }
     QString songName() const { return song_name_; }
     bool isPlayingSong() const;
+    // Whether the video has replaced the welcome picture (a song has started).
+    bool showsVideo() const;
 
     // Fits a video of `video` pixels into a box of `box` pixels on a screen of `form`
     // pixels: the video keeps its proportions, fills the box in one direction and is

@@ -10,6 +10,7 @@
 
 #include "playback/engine.h"
 
+#include <QGuiApplication>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcRoom, "songbooth.room")
@@ -28,7 +29,10 @@ Room::Room(QWidget *canvas, catalogue::Database &db, playback::Engine &engine, N
     registerRoomScreens(screens_);
 }
 
-Room::~Room() = default;
+Room::~Room() {
+    if (pointer_hidden_)
+        QGuiApplication::restoreOverrideCursor();
+}
 
 PlayScreen *Room::playScreen() { return qobject_cast<PlayScreen *>(screens_.screen(QStringLiteral("f_play"))); }
 
@@ -122,6 +126,21 @@ void Room::toggle_video(Screen *screen) {
     }
     if (screen)
         screen->setFocus(Qt::OtherFocusReason);
+    updatePointer();
+}
+
+void Room::updatePointer() {
+    // The video's own widget hides the pointer only once the pointer moves; a remote control
+    // never moves it, so the pointer is hidden for the whole program while the video is in front.
+    PlayScreen *play = playScreen();
+    const bool hide = !state_.video_hidden && play && play->showsVideo();
+    if (hide == pointer_hidden_)
+        return;
+    pointer_hidden_ = hide;
+    if (hide)
+        QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void Room::songOrdered(qint64 songId) {

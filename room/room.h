@@ -61,6 +61,8 @@ public:
     QString singer_name(const QString &id);
     void load_channels();
     void toggle_video(Screen *screen);
+    // The mouse pointer is hidden while the video covers the display, shown over the menus.
+    void updatePointer();
     // A song was ordered: lets playback start (first order) and starts it at once when idle.
     void songOrdered(qint64 songId);
 
@@ -90,6 +92,7 @@ private:
     PowerOff &power_off_;
     Artwork artwork_;
     ScreenManager screens_;
+    bool pointer_hidden_ = false;
 };
 
 } // namespace room

@@ -7,6 +7,7 @@
 #include "playback/video_view.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTimer>
 
@@ -283,6 +284,14 @@ void RoomPlaybackTest::fromTheWelcomeScreenToSoundAndPicture() {
     QCOMPARE(playScreen(fx)->songName(), QStringLiteral("半首歌"));
     QVERIFY(pictv->pixmap().isNull()); // the welcome picture is gone
     QCOMPARE(fx.focusedName(), QStringLiteral("f_song_list"));
+
+    // The video in front hides the mouse pointer; the menus show it again.
+    QVERIFY(!QGuiApplication::overrideCursor());
+    fx.press(Qt::Key_T);
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+    fx.press(Qt::Key_T);
+    QVERIFY(!QGuiApplication::overrideCursor());
 
     // The end of the first song starts the next one from the queue, with its vocal.
     QTRY_COMPARE_WITH_TIMEOUT(playScreen(fx)->songName(), QStringLiteral("三个字"), kPlayTimeout);
