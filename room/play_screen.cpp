@@ -79,8 +79,11 @@ void PlayScreen::load() {
     });
 
     // The end of a song starts the next one at once; Timer1 stays as the safety net.
+    // The signal is queued (the engine must not be released inside its own bus callback), so
+    // Timer1 may have started the next song before it arrives: only a song that has really
+    // ended is ended.
     connect(&room().engine(), &playback::Engine::completed, this, [this] {
-        if (timer1_ && timer1_->isActive())
+        if (timer1_ && timer1_->isActive() && room().engine().completion_code() == 1)
             endOfSong();
     }, Qt::QueuedConnection);
     connect(&room().engine(), &playback::Engine::firstFrame, this, [this] {
