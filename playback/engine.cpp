@@ -5,6 +5,7 @@
 #include "media_probe.h"
 #include "pipeline.h"
 #include "playback_log.h"
+#include "progress_watch.h"
 #include "video_branch.h"
 #include "video_view.h"
 
@@ -21,7 +22,6 @@ namespace playback {
 namespace {
 
 constexpr int fullLevel = 10000; // volume = level - 10000, level 1..10000
-constexpr int watchdogLimitMs = 3000;
 
 // The volume element's factor for hundredths of a decibel.
 double gain_of(int hundredthsDb) { return std::pow(10.0, hundredthsDb / 2000.0); }
@@ -65,11 +65,11 @@ struct Engine::Impl {
 
     // Watchdog while running: a pipeline must reach PLAYING, and its position must move.
     QTimer watchdog;
-    QElapsedTimer sinceRun;
-    QElapsedTimer sinceMove;
-    double lastPosition = -1;
+    QElapsedTimer clock;
+    ProgressWatch progress;
 
     explicit Impl(Engine *engine, EngineOptions o) : q(engine), options(o) {
+        clock.start();
         watchdog.setInterval(250);
         QObject::connect(&watchdog, &QTimer::timeout, q, [this] { check_progress(); });
     }
@@ -80,9 +80,7 @@ struct Engine::Impl {
     }
 
     void restart_watch() {
-        sinceRun.start();
-        sinceMove.start();
-        lastPosition = -1;
+        progress.restart(clock.elapsed());
         watchdog.start();
     }
 
@@ -91,17 +89,16 @@ struct Engine::Impl {
             watchdog.stop();
             return;
         }
-        if (!pipeline->reached_playing()) {
-            if (sinceRun.elapsed() > watchdogLimitMs)
-                fail(QStringLiteral("the song did not start playing within 3 s"));
-            return;
-        }
-        const double at = pipeline->position();
-        if (at != lastPosition) {
-            lastPosition = at;
-            sinceMove.start();
-        } else if (sinceMove.elapsed() > watchdogLimitMs) {
+        const bool playing = pipeline->reached_playing();
+        switch (progress.check(clock.elapsed(), playing, playing ? pipeline->position() : 0.0)) {
+        case ProgressWatch::Verdict::DidNotStart:
+            fail(QStringLiteral("the song did not start playing within 3 s"));
+            break;
+        case ProgressWatch::Verdict::Stalled:
             fail(QStringLiteral("the song stopped moving for 3 s"));
+            break;
+        case ProgressWatch::Verdict::Fine:
+            break;
         }
     }
 

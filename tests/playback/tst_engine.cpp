@@ -2,6 +2,7 @@
 // on the real test media with real pipelines (sound discarded at real-time pace).
 
 #include "media.h"
+#include "playback/progress_watch.h"
 #include "playback/video_view.h"
 
 #include <QSignalSpy>
@@ -14,12 +15,21 @@ using playback::Engine;
 using playback::EngineOptions;
 
 namespace {
+struct Step { // what the watchdog sees at one tick
+    int ms;
+    bool playing;
+    double position;
+};
+using Verdict = playback::ProgressWatch::Verdict;
+
 EngineOptions null_audio() {
     EngineOptions options;
     options.audio = EngineOptions::Audio::Null;
     return options;
 }
 } // namespace
+
+Q_DECLARE_METATYPE(Step)
 
 class EngineTest : public QObject {
     Q_OBJECT
@@ -42,6 +52,8 @@ private slots:
     void deviceOutputWithoutSoundServerStillPlays();
     void audioOptionFromEnvironment_data();
     void audioOptionFromEnvironment();
+    void watchdogRule_data();
+    void watchdogRule();
 };
 
 // Which step refuses which file, and the kind a good file is given. No step may hang.
@@ -299,6 +311,29 @@ void EngineTest::audioOptionFromEnvironment() {
     const EngineOptions options = EngineOptions::fromEnvironment();
     qputenv("SONGBOOTH_AUDIO", saved);
     QCOMPARE(options.audio, audio);
+}
+
+// The watchdog's rule on a given clock: 3 s to reach playing, then never 3 s standing still.
+void EngineTest::watchdogRule_data() {
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<Verdict>("verdict");
+    QTest::newRow("reaches playing in time") << QList<Step>{{2900, false, 0}, {3100, true, 0.1}} << Verdict::Fine;
+    QTest::newRow("never reaches playing") << QList<Step>{{1000, false, 0}, {3100, false, 0}} << Verdict::DidNotStart;
+    QTest::newRow("moving") << QList<Step>{{500, true, 0.5}, {1000, true, 1.0}, {9000, true, 8.5}} << Verdict::Fine;
+    QTest::newRow("standing still") << QList<Step>{{500, true, 1.0}, {2000, true, 1.0}, {3600, true, 1.0}}
+                                    << Verdict::Stalled;
+    QTest::newRow("moving again in time")
+        << QList<Step>{{500, true, 1.0}, {3400, true, 1.0}, {3500, true, 1.1}, {6400, true, 1.1}} << Verdict::Fine;
+}
+
+void EngineTest::watchdogRule() {
+    QFETCH(QList<Step>, steps);
+    QFETCH(Verdict, verdict);
+    playback::ProgressWatch watch(3000);
+    watch.restart(0);
+    for (qsizetype i = 0; i + 1 < steps.size(); ++i)
+        QCOMPARE(watch.check(steps[i].ms, steps[i].playing, steps[i].position), Verdict::Fine);
+    QCOMPARE(watch.check(steps.last().ms, steps.last().playing, steps.last().position), verdict);
 }
 
 QTEST_MAIN(EngineTest)
