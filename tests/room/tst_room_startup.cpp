@@ -38,6 +38,7 @@ void RoomStartupTest::brokenInstallationStopsBeforeAnyScreen() {
     QProcess songbooth;
     songbooth.setWorkingDirectory(dir.path());
     songbooth.start(QStringLiteral(SONGBOOTH_PROGRAM), {});
+    QVERIFY2(songbooth.waitForStarted(60000), qPrintable(songbooth.errorString()));
     QVERIFY(songbooth.waitForFinished(60000));
     QCOMPARE(songbooth.exitStatus(), QProcess::NormalExit);
     QCOMPARE(songbooth.exitCode(), 1);
