@@ -210,9 +210,13 @@ int main(int argc, char **argv) {
         "ms");
     row("switch, MPEG-2 streams (playbin: current-audio)", engine_switch(longVob), playbin_switch(longVob, false),
         "ms");
-    const double ours = engine_cpu(longVob);
-    row("CPU 30 s MPEG-2 (playbin: BGRx appsink)", ours, playbin_cpu(longVob, ReferencePlayer::Picture::Frames),
-        "s");
+    std::vector<double> ourRuns, theirRuns; // alternated, so both see the same machine load
+    for (int i = 0; i < 3; ++i) {
+        ourRuns.push_back(engine_cpu(longVob));
+        theirRuns.push_back(playbin_cpu(longVob, ReferencePlayer::Picture::Frames));
+    }
+    const double ours = median(ourRuns);
+    row("CPU 30 s MPEG-2 (playbin: BGRx appsink)", ours, median(theirRuns), "s");
     row("CPU 30 s MPEG-2 (playbin: fakesink picture)", ours,
         playbin_cpu(longVob, ReferencePlayer::Picture::FakeSink), "s");
     // What drawing costs on top: the engine with its frames scaled into a shown view.
