@@ -8,6 +8,12 @@
 
 namespace testmedia {
 
+inline playback::EngineOptions with_audio(playback::EngineOptions::Audio audio) {
+    playback::EngineOptions options;
+    options.audio = audio;
+    return options;
+}
+
 inline QString path(const QString &name) {
     return QDir(qEnvironmentVariable("SONGBOOTH_FIXTURES")).filePath(name);
 }

@@ -22,11 +22,7 @@ struct Step { // what the watchdog sees at one tick
 };
 using Verdict = playback::ProgressWatch::Verdict;
 
-EngineOptions null_audio() {
-    EngineOptions options;
-    options.audio = EngineOptions::Audio::Null;
-    return options;
-}
+EngineOptions null_audio() { return testmedia::with_audio(EngineOptions::Audio::Null); }
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
@@ -284,9 +280,7 @@ void EngineTest::framesReachTheView() {
 
 // This machine has no sound device or server: the output must fall back to a null sink.
 void EngineTest::deviceOutputWithoutSoundServerStillPlays() {
-    EngineOptions options;
-    options.audio = EngineOptions::Audio::Device;
-    Engine engine(options);
+    Engine engine(testmedia::with_audio(EngineOptions::Audio::Device));
     QVERIFY(testmedia::load(engine, "dvd.vob"));
     engine.select_channel(1);
     QTRY_VERIFY_WITH_TIMEOUT(engine.position() > 1.0, 15000);

@@ -34,9 +34,7 @@ void SoundTest::versionChoice() {
     QFETCH(QString, file);
     QFETCH(double, toneOfChannel0);
     QFETCH(double, toneOfChannel1);
-    EngineOptions options;
-    options.audio = EngineOptions::Audio::Tap;
-    Engine engine(options);
+    Engine engine(testmedia::with_audio(EngineOptions::Audio::Tap));
     QVERIFY(testmedia::load(engine, file));
     const auto hears = [&engine](double tone, double other) {
         return engine.tone_power(tone) > 0.8 && engine.tone_power(other) < 0.05;
@@ -65,9 +63,7 @@ void SoundTest::versionChoice() {
 
 // Not a karaoke file: both sides stay audible whichever channel is chosen.
 void SoundTest::otherFormatPlaysItsSoundAsItIs() {
-    EngineOptions options;
-    options.audio = EngineOptions::Audio::Tap;
-    Engine engine(options);
+    Engine engine(testmedia::with_audio(EngineOptions::Audio::Tap));
     QVERIFY(testmedia::load(engine, "other_format.mkv"));
     const auto bothSides = [&engine] { return engine.tone_power(440) > 0.3 && engine.tone_power(880) > 0.3; };
     engine.select_channel(1);
@@ -93,9 +89,7 @@ void SoundTest::volumeReachesTheOutput() {
     QFETCH(int, volume);
     QFETCH(double, leastDrop);
     QFETCH(double, mostDrop);
-    EngineOptions options;
-    options.audio = EngineOptions::Audio::Tap;
-    Engine engine(options);
+    Engine engine(testmedia::with_audio(EngineOptions::Audio::Tap));
     QVERIFY(testmedia::load(engine, "dvd.vob"));
     engine.select_channel(0);
     QTRY_VERIFY_WITH_TIMEOUT(engine.tone_power(440) > 0.8, 15000);
