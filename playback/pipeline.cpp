@@ -15,9 +15,10 @@ namespace {
 
 constexpr GstClockTime prerollLimit = 3 * GST_SECOND;
 
-const char *const neededFactories[] = {"filesrc",      "decodebin",  "queue",        "videoconvert",
-                                       "appsink",      "fakesink",   "input-selector", "audioconvert",
-                                       "audiochannelmix", "volume",  "audioresample"};
+// Everything a pipeline may need; decoders are found by decodebin for each file.
+const char *const neededFactories[] = {
+    "filesrc",        "decodebin",    "queue",           "videoconvert", "appsink",      "fakesink",
+    "input-selector", "audioconvert", "audiochannelmix", "volume",       "audioresample"};
 
 double seconds(gint64 nanoseconds) { return double(nanoseconds) / double(GST_SECOND); }
 
