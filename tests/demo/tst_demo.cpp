@@ -265,7 +265,7 @@ private slots:
         const catalogue::Installation installation = catalogue::openInstallation(dir.path(), 3);
         QCOMPARE(installation.settings.data_folder, QDir(dir.path()).filePath("data"));
         QCOMPARE(installation.settings.channel_mode, QStringLiteral("0"));
-        QCOMPARE(installation.settings.shutdown_word, QStringLiteral("GBGB"));
+        QCOMPARE(installation.settings.shutdown_word, QString());
         QVERIFY(installation.db->scalar("select count(*) from song").toInt() >= 120);
     }
 };

@@ -101,7 +101,7 @@ void requireFile(const QString &path, const QString &what)
 
 QString setupLine(const QString &folder)
 {
-    return QDir(folder).absoluteFilePath(QStringLiteral("data")) + QStringLiteral("|0|GBGB");
+    return QDir(folder).absoluteFilePath(QStringLiteral("data")) + QStringLiteral("|0|");
 }
 
 void writeSettingsFile(const QString &folder)

@@ -1,6 +1,6 @@
 #pragma once
 // Writes a complete demo installation into one folder:
-//   setup.ini                      "<folder>/data|0|GBGB"
+//   setup.ini                      "<folder>/data|0|" (no shutdown letters: the demo never powers the PC off)
 //   ktv.db                         the catalogue
 //   1.jpg 2.jpg 3.jpg singer1.jpg singer2.jpg singer3.jpg   letter pages
 //   data/NNNN.dat, data/NNNN.vob   the songs
