@@ -10,14 +10,23 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
+#include <QSvgRenderer>
 
 namespace admin {
 
 namespace {
 
-// The logo in the top-left corner; a click on it leaves full screen.
+// The logo in the top-left corner; a click on it leaves full screen. Drawn from the
+// program's artwork, or plainly when that is missing.
 QPixmap logoPixmap() {
     QPixmap pixmap(128, 103);
+    QSvgRenderer artwork(QStringLiteral(":/assets/fullscreen_logo.svg"));
+    if (artwork.isValid()) {
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        artwork.render(&painter);
+        return pixmap;
+    }
     QPainter p(&pixmap);
     QLinearGradient shade(0, 0, 0, 103);
     shade.setColorAt(0, QColor(40, 60, 140));

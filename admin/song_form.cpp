@@ -13,6 +13,9 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSqlQueryModel>
@@ -155,7 +158,16 @@ void SongForm::buildControls() {
     area->setFixedSize(px(3000), px(2250));
     auto *decoration = named(new QLabel(area), QStringLiteral("Picture1"));
     decoration->setGeometry(0, 0, px(780), px(630));
-    decoration->setText(QStringLiteral("♪"));
+    QSvgRenderer decorationArt(QStringLiteral(":/assets/admin_decor.svg"));
+    if (decorationArt.isValid()) {
+        QPixmap art(decoration->size());
+        art.fill(Qt::transparent);
+        QPainter painter(&art);
+        decorationArt.render(&painter);
+        decoration->setPixmap(art);
+    } else {
+        decoration->setText(QStringLiteral("♪"));
+    }
     pc.pictv = named(new QWidget(area), QStringLiteral("pictv"));
     pc.pictv->setGeometry(0, 0, px(3000), px(2250));
     pc.pictv->setAutoFillBackground(true);
