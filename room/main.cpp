@@ -36,7 +36,7 @@ int main(int argc, char *argv[]) {
     playback::Engine engine(playback::EngineOptions::fromEnvironment());
     room::RoomWindow window;
     room::MessageBoxNotifier notifier(&window);
-    room::CommandPowerOff powerOff;
+    room::CommandPowerOff powerOff(room::CommandPowerOff::commandFromEnvironment());
     room::Room room(window.canvas(), *installation.db, engine, notifier, powerOff, installation.settings);
     QObject::connect(&room, &room::Room::quitRequested, &app, [&app] { app.exit(0); }, Qt::QueuedConnection);
 

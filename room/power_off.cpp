@@ -5,6 +5,13 @@
 
 namespace room {
 
+QStringList CommandPowerOff::commandFromEnvironment() {
+    const QString configured = qEnvironmentVariable("SONGBOOTH_POWEROFF_COMMAND").trimmed();
+    if (configured.isEmpty())
+        return {QStringLiteral("systemctl"), QStringLiteral("poweroff")};
+    return QProcess::splitCommand(configured);
+}
+
 bool CommandPowerOff::request(QString *error) {
     if (argv_.isEmpty()) {
         if (error)

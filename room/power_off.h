@@ -1,6 +1,7 @@
 #pragma once
 // Switching the room PC off. The program asks the system with a command run without a shell
-// (default "systemctl poweroff"); tests put a recorder in its place.
+// (default "systemctl poweroff", or the command line in SONGBOOTH_POWEROFF_COMMAND, split into
+// arguments without a shell); tests put a recorder in its place.
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,8 @@ public:
     explicit CommandPowerOff(QStringList argv = {QStringLiteral("systemctl"), QStringLiteral("poweroff")})
         : argv_(std::move(argv)) {}
     bool request(QString *error) override;
+    // The command of SONGBOOTH_POWEROFF_COMMAND when it is set, otherwise the default.
+    static QStringList commandFromEnvironment();
 
 private:
     QStringList argv_;
