@@ -8,11 +8,14 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace room {
 
 namespace {
 constexpr int kRows = kListRows;
 constexpr int kTitleMaxWidth = 512; // a long title is cut before the singer column
+constexpr int kTitleGap = 8;         // least space between a cut title and the singer names
 constexpr QSize kSingerSize(169, 33);
 constexpr int kSingerLeft = 616;
 constexpr QPoint kPageText(704, 32);
@@ -89,12 +92,19 @@ void PlaylistScreen::playlist(int page) {
     const size_t first = size_t(page_ - 1) * kRows;
     for (int i = 0; i < kRows && first + i < queue.size(); ++i) {
         const catalogue::QueueEntry &entry = queue[first + i];
+        // The two names of a duet can be wider than the singer column: the label then grows
+        // leftwards from the column's right edge instead of cutting off the first name.
+        QLabel *names = arrayLabel(this, "Label3", i);
+        names->setText(room().catalogue().singerNames(entry.song));
+        const int namesWidth = std::max(kSingerSize.width(), names->sizeHint().width());
+        names->setGeometry(kSingerLeft + kSingerSize.width() - namesWidth, kListSingerTops[i], namesWidth,
+                           kSingerSize.height());
         QLabel *title = arrayLabel(this, "Label1", i);
         title->setText(entry.song.name);
         placeLeft(title, kListTitleLeft, kListTitleTops[i], kListTitleHeight);
-        if (title->width() > kTitleMaxWidth)
-            title->resize(kTitleMaxWidth, kListTitleHeight);
-        arrayLabel(this, "Label3", i)->setText(room().catalogue().singerNames(entry.song));
+        const int titleRoom = std::min(kTitleMaxWidth, names->x() - kTitleGap - kListTitleLeft);
+        if (title->width() > titleRoom)
+            title->resize(titleRoom, kListTitleHeight);
         arrayLabel(this, "Label11", i)->setText(QString::number(entry.queue_id));
     }
 }

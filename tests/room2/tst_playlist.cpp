@@ -7,6 +7,7 @@
 #include "room/play_screen.h"
 #include "room/playlist_screen.h"
 
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -58,6 +59,25 @@ private slots:
         rig.press({Qt::Key_3, Qt::Key_F4});
         QTRY_COMPARE_WITH_TIMEOUT(titles(rig), (QStringList{"B", "C", "A"}), kFillTimeoutMs);
         QCOMPARE(rig.text(kQueue, QStringLiteral("Label2")), QStringLiteral("1/1"));
+    }
+
+    // A duet's two names are shown whole, growing leftwards from the singer column's right
+    // edge, and a long title is cut before them.
+    void duetNamesAreShownWhole() {
+        RoomRig rig;
+        const qint64 first = rig.addSinger(QStringLiteral("欧阳山海"), 1);
+        const qint64 second = rig.addSinger(QStringLiteral("司马长风"), 2);
+        const QString title = QStringLiteral("一首名字非常非常长的对唱情歌");
+        const qint64 duet = rig.addSong(title, QStringLiteral("ysmz"), QStringLiteral("%1,%2").arg(first).arg(second),
+                                        QStringLiteral("none.dat"), 1);
+        rig.room().catalogue().orderSong(duet);
+        rig.press({Qt::Key_1, Qt::Key_F4});
+        QTRY_COMPARE_WITH_TIMEOUT(titles(rig), QStringList{title}, kFillTimeoutMs);
+        QLabel *names = rig.label(kQueue, QStringLiteral("Label3_0"));
+        QCOMPARE(names->text(), QStringLiteral("欧阳山海 司马长风"));
+        QVERIFY(names->width() >= names->sizeHint().width());
+        QCOMPARE(names->geometry().right() + 1, 616 + 169);
+        QVERIFY(rig.label(kQueue, QStringLiteral("Label1_0"))->geometry().right() < names->x());
     }
 
     void onlyTheLastMarkedRowIsRemoved() {
