@@ -182,7 +182,8 @@ PlayScreen::Outcome PlayScreen::startSong(const Next &next) {
     song_name_ = next.song.name;
 
     if (!engine.build_graph(song_path_)) {
-        failSong(cannotOpenMessage(song_name_, song_path_));
+        // A stored name that leads out of the data folder has no path: the message names what is stored.
+        failSong(cannotOpenMessage(song_name_, song_path_.isEmpty() ? next.song.songfile : song_path_));
         return Outcome::Failed;
     }
     if (!engine.connect_source(song_path_)) {

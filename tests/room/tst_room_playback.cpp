@@ -92,17 +92,20 @@ void RoomPlaybackTest::queueConsumption() {
 void RoomPlaybackTest::failingFileIsReportedAndSkipped_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message"); // %1 song name, %2 file path
+    QTest::addColumn<bool>("outside");    // the stored name leads out of the data folder
     const QString cannotOpen = QStringLiteral("错误,无法打开'%1'!可能是文件'%2'不存在或已损坏!按确定播放下一首歌曲");
     const QString cannotPlay = QStringLiteral("错误,无法播放'%1'!可能是文件'%2'格式不正确!按确定播放下一首歌曲");
-    QTest::newRow("missing file") << "nothere.dat" << cannotOpen;
-    QTest::newRow("random bytes") << "random.dat" << cannotPlay;
-    QTest::newRow("text") << "text.dat" << cannotPlay;
-    QTest::newRow("empty") << "empty.dat" << cannotPlay;
+    QTest::newRow("missing file") << "nothere.dat" << cannotOpen << false;
+    QTest::newRow("random bytes") << "random.dat" << cannotPlay << false;
+    QTest::newRow("text") << "text.dat" << cannotPlay << false;
+    QTest::newRow("empty") << "empty.dat" << cannotPlay << false;
+    QTest::newRow("leads out of the data folder") << "../vcd.dat" << cannotOpen << true;
 }
 
 void RoomPlaybackTest::failingFileIsReportedAndSkipped() {
     QFETCH(QString, file);
     QFETCH(QString, message);
+    QFETCH(bool, outside);
     RoomFixture fx;
     const qint64 bad = fx.addSong(QStringLiteral("坏歌"), file);
     const qint64 good = fx.addSong(QStringLiteral("好歌"));
@@ -112,7 +115,7 @@ void RoomPlaybackTest::failingFileIsReportedAndSkipped() {
     fx.engine->set_play_state(0);
     playScreen(fx)->play();
 
-    const QString path = fx.dataFolder + QLatin1Char('/') + file;
+    const QString path = outside ? file : fx.dataFolder + QLatin1Char('/') + file;
     QCOMPARE(fx.notifier.messages, QStringList{message.arg(QStringLiteral("坏歌"), path)});
     QCOMPARE(fx.db->scalar(QStringLiteral("select count(*) from vod where v_id = ?"), {badRow}).toLongLong(), 0);
     QCOMPARE(playScreen(fx)->songName(), QStringLiteral("好歌"));
