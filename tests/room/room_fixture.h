@@ -60,7 +60,7 @@ struct RoomFixture {
                           {name, nameShort, kind});
     }
 
-    struct SongSpec {
+    struct SongRecord {
         QString name;
         QString nameShort;
         QString singer = QStringLiteral("1");
@@ -72,7 +72,7 @@ struct RoomFixture {
         int music = 1;
         int volume = 100;
     };
-    qint64 addSong(const SongSpec &s) {
+    qint64 addSong(const SongRecord &s) {
         return db->insert(QStringLiteral("insert into song(s_name, s_name_short, s_singer, s_language, s_type, "
                                          "s_sing_channel, s_music_channel, s_volume, s_songfile, s_hit) "
                                          "values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -80,10 +80,10 @@ struct RoomFixture {
                            s.sing, s.music, s.volume, s.file, s.hit});
     }
     qint64 addSong(const QString &name, const QString &file = QStringLiteral("vcd.dat")) {
-        SongSpec spec;
-        spec.name = name;
-        spec.file = file;
-        return addSong(spec);
+        SongRecord song;
+        song.name = name;
+        song.file = file;
+        return addSong(song);
     }
 
     // Builds the room and shows the play screen and the welcome screen, as at start-up.

@@ -236,7 +236,7 @@ void RoomPlaybackTest::playbackKeysActOnThePlayingSong() {
     QFETCH(int, playState); // -2: not checked
     QFETCH(int, volume);
     RoomFixture fx;
-    RoomFixture::SongSpec half;
+    RoomFixture::SongRecord half;
     half.name = QStringLiteral("半声");
     half.volume = 50;
     const qint64 song = fx.addSong(half);
@@ -261,13 +261,13 @@ void RoomPlaybackTest::playbackKeysActOnThePlayingSong() {
 
 void RoomPlaybackTest::fromTheWelcomeScreenToSoundAndPicture() {
     RoomFixture fx(Audio::Tap);
-    RoomFixture::SongSpec first;
+    RoomFixture::SongRecord first;
     first.name = QStringLiteral("半首歌");
     first.nameShort = QStringLiteral("bsg");
     first.file = QStringLiteral("truncated.vob");
     first.hit = 2;
     fx.addSong(first);
-    RoomFixture::SongSpec second;
+    RoomFixture::SongRecord second;
     second.name = QStringLiteral("三个字");
     second.nameShort = QStringLiteral("sgz");
     second.hit = 1;

@@ -39,7 +39,7 @@ struct ListCatalogue {
         wf = fx.addSinger(QStringLiteral("王菲"), QStringLiteral("wf"), 2);
         const QString a = QString::number(zxy), b = QString::number(wf);
         auto add = [&](const char *name, const char *shortName, const QString &singer, int language, int type, int hit) {
-            RoomFixture::SongSpec s;
+            RoomFixture::SongRecord s;
             s.name = QString::fromUtf8(name);
             s.nameShort = QString::fromUtf8(shortName);
             s.singer = singer;
@@ -347,7 +347,7 @@ void RoomScreensTest::songListShowsDuetNamesAndLayout() {
 void RoomScreensTest::songListPagesWrapBothWays() {
     RoomFixture fx;
     for (int i = 0; i < 17; ++i) {
-        RoomFixture::SongSpec s;
+        RoomFixture::SongRecord s;
         s.name = QStringLiteral("歌%1").arg(i, 2, 10, QLatin1Char('0'));
         s.hit = 100 - i;
         fx.addSong(s);
