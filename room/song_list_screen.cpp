@@ -6,16 +6,10 @@
 
 #include <QLabel>
 
-#include <array>
-
 namespace room {
 
 namespace {
-constexpr int kRows = 8;
-constexpr std::array<int, kRows> kTitleTops{88, 144, 208, 272, 344, 408, 472, 536};
-constexpr std::array<int, kRows> kSingerTops{96, 152, 208, 280, 344, 408, 480, 536};
-constexpr int kTitleLeft = 96;
-constexpr int kTitleHeight = 48;
+constexpr int kRows = kListRows;
 constexpr int kSingerLeft = 685;
 constexpr int kSingerHeight = 33;
 constexpr int kPageLeft = 728;
@@ -92,8 +86,8 @@ void SongListScreen::program(int page) {
         page_ = qMax(page, 1);
     }
     for (int i = 0; i < kRows; ++i) {
-        placeLeft(label("Label1", i), kTitleLeft, kTitleTops[i], kTitleHeight);
-        placeRight(label("Label3", i), kSingerRight, kSingerTops[i], kSingerHeight);
+        placeLeft(label("Label1", i), kListTitleLeft, kListTitleTops[i], kListTitleHeight);
+        placeRight(label("Label3", i), kSingerRight, kListSingerTops[i], kSingerHeight);
     }
     red();
 }
