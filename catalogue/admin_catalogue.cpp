@@ -1,7 +1,6 @@
 #include "admin_catalogue.h"
 
 #include <QSet>
-#include <QSqlError>
 
 namespace catalogue {
 
@@ -17,19 +16,8 @@ QList<qint64> singerIdsIn(const QString &singerList) {
     return ids;
 }
 
-QSqlQuery AdminCatalogue::executedQuery(const QString &sql, const QVariantList &params) {
-    QSqlQuery q(db_.connection());
-    if (!q.prepare(sql))
-        throw DbError(QStringLiteral("Catalogue query refused: %1").arg(q.lastError().text()).toStdString());
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params[i]);
-    if (!q.exec())
-        throw DbError(QStringLiteral("Catalogue query failed: %1").arg(q.lastError().text()).toStdString());
-    return q;
-}
-
 QSqlQuery AdminCatalogue::singerGridQuery() {
-    return executedQuery(QStringLiteral("select sg_id as 编号,sg_name as 歌星姓名,sg_name_short as 姓名简称,"
+    return db_.run(QStringLiteral("select sg_id as 编号,sg_name as 歌星姓名,sg_name_short as 姓名简称,"
                                         "sg_kind as 歌星类型,sg_picfile as 歌星图片 from singer order by sg_id desc"),
                          {});
 }
@@ -101,7 +89,7 @@ qint64 AdminCatalogue::addScannedSinger(const QString &name, const QString &name
 
 QSqlQuery AdminCatalogue::songGridQuery(qint64 singerId) {
     const QString id = QString::number(singerId);
-    return executedQuery(
+    return db_.run(
         QStringLiteral("select s_id as 编号,s_name as 歌曲名,s_name_short as 歌名简称,s_language as 歌曲语言,"
                        "s_type as 歌曲类型,s_sing_channel as 原唱声道,s_music_channel as 伴唱声道,"
                        "s_volume as 相对音量,s_songfile as 歌曲文件 from song "

@@ -88,7 +88,6 @@ public:
     void deleteSong(qint64 id);
 
 private:
-    QSqlQuery executedQuery(const QString &sql, const QVariantList &params);
     Database &db_;
 };
 

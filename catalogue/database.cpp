@@ -129,34 +129,27 @@ int Database::schemaVersion() {
     return q.value(0).toInt();
 }
 
-int Database::execute(const QString &sql, const QVariantList &params) {
+QSqlQuery Database::run(const QString &sql, const QVariantList &params, bool forwardOnly) {
     QSqlQuery q(connection());
+    q.setForwardOnly(forwardOnly);
     if (!q.prepare(sql))
         throw DbError(QStringLiteral("Catalogue statement refused: %1 (%2)").arg(describe(q.lastError()), sql).toStdString());
     bindAll(q, params);
     if (!q.exec())
         throw DbError(QStringLiteral("Catalogue statement failed: %1 (%2)").arg(describe(q.lastError()), sql).toStdString());
-    return q.numRowsAffected();
+    return q;
+}
+
+int Database::execute(const QString &sql, const QVariantList &params) {
+    return run(sql, params).numRowsAffected();
 }
 
 qint64 Database::insert(const QString &sql, const QVariantList &params) {
-    QSqlQuery q(connection());
-    if (!q.prepare(sql))
-        throw DbError(QStringLiteral("Catalogue statement refused: %1 (%2)").arg(describe(q.lastError()), sql).toStdString());
-    bindAll(q, params);
-    if (!q.exec())
-        throw DbError(QStringLiteral("Catalogue insert failed: %1 (%2)").arg(describe(q.lastError()), sql).toStdString());
-    return q.lastInsertId().toLongLong();
+    return run(sql, params).lastInsertId().toLongLong();
 }
 
 Rows Database::query(const QString &sql, const QVariantList &params) {
-    QSqlQuery q(connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DbError(QStringLiteral("Catalogue query refused: %1 (%2)").arg(describe(q.lastError()), sql).toStdString());
-    bindAll(q, params);
-    if (!q.exec())
-        throw DbError(QStringLiteral("Catalogue query failed: %1 (%2)").arg(describe(q.lastError()), sql).toStdString());
+    QSqlQuery q = run(sql, params, true);
     const QSqlRecord record = q.record();
     auto columns = std::make_shared<QStringList>();
     for (int i = 0; i < record.count(); ++i)

@@ -4,6 +4,7 @@
 // ever pasted into SQL text. Errors are thrown as DbError and never swallowed here.
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -71,6 +72,9 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
+    // Prepares and runs one statement with its bound values and returns the executed query,
+    // for a Qt model that reads its rows (read-only grids). Throws DbError naming the statement.
+    QSqlQuery run(const QString &sql, const QVariantList &params = {}, bool forwardOnly = false);
     // Runs an insert, update or delete; returns the number of rows changed.
     int execute(const QString &sql, const QVariantList &params = {});
     // Runs an insert and returns the new row's id.
