@@ -193,8 +193,9 @@ PlayScreen::Outcome PlayScreen::startSong(const Next &next) {
     QString reason;
     try {
         engine.render_streams(song_path_);
-        room().load_channels();
-        apply_song_volume();
+        // The row read by pickNext carries the channels and the volume: no second read.
+        room().load_channels(next.song);
+        apply_song_volume(next.song);
         const bool vocal = catalogue::channelModeNumber(state.channel_mode) == 0;
         engine.select_channel(vocal ? state.sing_channel : state.music_channel);
     } catch (const catalogue::DbError &error) {
@@ -234,10 +235,8 @@ void PlayScreen::failSong(const QString &message) {
     room().guard([this] { room().engine().stop_playback(); });
 }
 
-void PlayScreen::apply_song_volume() {
-    const auto song = room().catalogue().song(room().state().current_song_id);
-    const int percent = song ? song->volume : 100;
-    room().engine().set_volume(playback::Engine::song_volume(percent));
+void PlayScreen::apply_song_volume(const catalogue::Song &song) {
+    room().engine().set_volume(playback::Engine::song_volume(song.volume));
 }
 
 QRect PlayScreen::fitVideo(QSize video, QRect box, QSize form) {

@@ -56,7 +56,7 @@ private:
     bool pickNext(Next *next);
     Outcome startSong(const Next &next);
     void failSong(const QString &message);
-    void apply_song_volume();
+    void apply_song_volume(const catalogue::Song &song);
     void fit();
     void endOfSong();
     void giveFocusBack();

@@ -100,13 +100,9 @@ void Room::shutdown_computer() {
 
 QString Room::singer_name(const QString &id) { return catalogue_.singerName(id); }
 
-void Room::load_channels() {
-    const auto song = catalogue_.song(state_.current_song_id);
-    if (!song)
-        throw catalogue::DbError(QStringLiteral("song %1 is no longer in the catalogue")
-                                     .arg(state_.current_song_id).toStdString());
-    state_.sing_channel = song->sing_channel;
-    state_.music_channel = song->music_channel;
+void Room::load_channels(const catalogue::Song &song) {
+    state_.sing_channel = song.sing_channel;
+    state_.music_channel = song.music_channel;
 }
 
 void Room::toggle_video(Screen *screen) {

@@ -59,7 +59,8 @@ public:
     void quit_program();
     void shutdown_computer();
     QString singer_name(const QString &id);
-    void load_channels();
+    // The channels of the song being started, from the row that play has just read.
+    void load_channels(const catalogue::Song &song);
     void toggle_video(Screen *screen);
     // The mouse pointer is hidden while the video covers the display, shown over the menus.
     void updatePointer();
