@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 
 playback::EngineOptions tappedSound() {
@@ -51,6 +53,9 @@ struct Preview {
     admin::SongForm form;
 };
 
+// The slider's whole seconds: the nearest, halves to the even one.
+int wholeSeconds(double seconds) { return int(std::nearbyint(seconds)); }
+
 } // namespace
 
 class PreviewTest : public QObject {
@@ -73,18 +78,6 @@ private slots:
         const admin::Fit fit = admin::fitVideo(video, box);
         QCOMPARE(fit.video, fitted);
         QCOMPARE(fit.box, boxAfter);
-    }
-
-    void fullScreenRule_data() {
-        QTest::addColumn<QSize>("video");
-        QTest::addColumn<QSize>("filled");
-        QTest::newRow("tall") << QSize(183, 150) << QSize(732, 600);
-        QTest::newRow("wide") << QSize(200, 133) << QSize(800, 532);
-    }
-    void fullScreenRule() {
-        QFETCH(QSize, video);
-        QFETCH(QSize, filled);
-        QCOMPARE(admin::fillScreen(video, QSize(800, 600)), filled);
     }
 
     void positionScaleKeepsLongFilesInRange_data() {
@@ -149,7 +142,7 @@ private slots:
         QVERIFY2(p.open(), qPrintable(p.fx.messages().join(QLatin1Char('\n'))));
         QCOMPARE(p.caption(), QStringLiteral("暂停"));
         QCOMPARE(p.fx.context().state.preview_file, p.fx.dataFolder() + QStringLiteral("/songs/") + file);
-        QCOMPARE(p.bar(QStringLiteral("HS_position"))->maximum(), int(admin::roundHalfEven(p.engine().duration())));
+        QCOMPARE(p.bar(QStringLiteral("HS_position"))->maximum(), wholeSeconds(p.engine().duration()));
         QVERIFY(p.bar(QStringLiteral("HS_position"))->maximum() >= 5);
         QCOMPARE(p.bar(QStringLiteral("HS_position"))->value(), 0);
         QVERIFY(child<QTimer>(&p.form, QStringLiteral("Timer_position"))->isActive());
@@ -175,10 +168,10 @@ private slots:
         p.text(QStringLiteral("Text_file"))->setText(QStringLiteral("songs/dvd.vob"));
         QVERIFY(p.open());
         QCOMPARE(slider->value(), 0);
-        QCOMPARE(slider->maximum(), int(admin::roundHalfEven(p.engine().duration())));
+        QCOMPARE(slider->maximum(), wholeSeconds(p.engine().duration()));
         QVERIFY(p.engine().position() < 1.5);
         // The box keeps the size the first file left it: the second video fits into it.
-        QCOMPARE(p.player().box()->size(), admin::fitVideo(QSize(720, 576), QSize(183, 150)).box);
+        QCOMPARE(p.player().box()->size(), QSize(183, 146)); // 720 x 576 into 183 x 150: 576 * 183 / 720 = 146.4
     }
 
     void theEndOfTheFileEndsNothing() {
@@ -320,12 +313,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view->framesShown() > 0, kPlaybackWait);
         const QSize boxed = view->size();
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        QCOMPARE(boxed, QSize(183, 150));
+        QCOMPARE(screen, QSize(800, 800)); // the offscreen platform's screen
+        // 183 x 150 onto 800 x 800: relatively wider, so the width fills it; 150 * 800 / 183 = 655.7.
+        const QSize filled(800, 656);
         for (bool byKey : {true, false}) {
             p.player().Command_fullscreen_Click();
             QPointer<admin::FullscreenPreview> full = p.player().fullscreen();
             QVERIFY(full);
             QCOMPARE(view->parentWidget(), child<QWidget>(full, QStringLiteral("pictv")));
-            QCOMPARE(view->geometry(), QRect(QPoint(0, 0), admin::fillScreen(boxed, screen)));
+            QCOMPARE(view->geometry(), QRect(QPoint(0, 0), filled));
             const qint64 frames = view->framesShown();
             QTRY_VERIFY_WITH_TIMEOUT(view->framesShown() > frames, kPlaybackWait); // the same pipeline plays on
             QTest::keyClick(full, Qt::Key_Return);

@@ -90,6 +90,8 @@ private slots:
         QTest::newRow("height 3.5 goes to 4") << QSize(8, 7) << QSize(4, 4) << QSize(4, 4);
         QTest::newRow("width 2.5 goes to 2") << QSize(5, 8) << QSize(4, 4) << QSize(2, 4);
         QTest::newRow("preview box 200x150, 4:3 DVD") << QSize(768, 576) << QSize(200, 150) << QSize(200, 150);
+        QTest::newRow("preview full screen, tall") << QSize(183, 150) << QSize(800, 600) << QSize(732, 600);
+        QTest::newRow("preview full screen, wide") << QSize(200, 133) << QSize(800, 600) << QSize(800, 532);
         QTest::newRow("no picture size") << QSize(0, 0) << QSize(800, 600) << QSize(0, 0);
         QTest::newRow("no box") << QSize(352, 288) << QSize(0, 0) << QSize(352, 288);
     }
