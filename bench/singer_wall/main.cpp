@@ -1,7 +1,7 @@
 // Singer wall paging on a wall of 1,000 singers whose photos are 640 x 768 JPEG files:
 // milliseconds per page turn when the page's eight photos are read for the first time, and
 // again when they come from the photo cache (paging back), with their ratio.
-// usage: singer_wall_bench
+// usage: bench_singer_wall
 
 #include "room/fonts.h"
 #include "room/notifier.h"
