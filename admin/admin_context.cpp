@@ -15,29 +15,17 @@ AdminContext::AdminContext(catalogue::Installation inst, Notifier &notifier_, Fi
     state.data_folder = installation.settings.data_folder;
 }
 
-bool AdminContext::guarded(const std::function<void()> &work) {
-    try {
-        work();
-        return true;
-    } catch (const catalogue::DbError &e) {
-        qCWarning(lcForms) << "catalogue:" << e.message();
-        notifier.message(QStringLiteral("数据库错误: %1").arg(e.message()), Notifier::Severity::Critical);
-    } catch (const playback::EngineError &e) {
-        qCWarning(lcForms) << "preview:" << e.message();
-        notifier.message(QStringLiteral("播放错误: %1").arg(e.message()), Notifier::Severity::Critical);
-    }
-    return false;
-}
+bool AdminContext::guarded(const std::function<void()> &work) { return runGuarded(notifier, work); }
 
 std::unique_ptr<AdminContext> startAdmin(const QString &folder, Notifier &notifier, FileChooser &files,
                                          playback::EngineOptions engineOptions) {
     QString problem;
     try {
         return std::make_unique<AdminContext>(catalogue::openInstallation(folder, 1), notifier, files, engineOptions);
-    } catch (const catalogue::StartupError &e) {
-        problem = e.message();
-    } catch (const catalogue::DbError &e) {
-        problem = e.message();
+    } catch (const std::exception &e) { // the settings, the catalogue or the sound system
+        problem = QString::fromUtf8(e.what());
+    } catch (...) {
+        problem = QStringLiteral("songadmin could not start: unknown error");
     }
     QTextStream(stderr) << "songadmin: " << problem << Qt::endl;
     notifier.message(problem, Notifier::Severity::Critical);

@@ -3,6 +3,7 @@
 // catalogue access, the pinyin keys, the preview engine, the program state and the two
 // person-facing interfaces. Made once at start-up.
 
+#include "action_guard.h"
 #include "admin_state.h"
 #include "interaction.h"
 
@@ -11,14 +12,10 @@
 #include "catalogue/startup.h"
 #include "playback/engine.h"
 
-#include <QLoggingCategory>
-
 #include <functional>
 #include <memory>
 
 class QTextStream;
-
-Q_DECLARE_LOGGING_CATEGORY(lcForms)
 
 namespace admin {
 
@@ -37,8 +34,8 @@ public:
     Notifier &notifier;
     FileChooser &files;
 
-    // Runs `work`; a catalogue or playback failure becomes one message and the form goes on.
-    // Returns false when `work` failed.
+    // Runs `work`; any failure becomes one message and the form goes on. Returns false when
+    // `work` failed.
     bool guarded(const std::function<void()> &work);
 };
 

@@ -7,6 +7,7 @@
 #include "ui/artwork.h"
 #include "ui/fit.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -44,7 +45,7 @@ QPixmap logoPixmap() {
 } // namespace
 
 FullscreenPreview::FullscreenPreview(PreviewPlayer &preview, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), preview_(preview) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), preview_(&preview) {
     setObjectName(QStringLiteral("f_fullscreen"));
     setAttribute(Qt::WA_DeleteOnClose);
     box_ = new QWidget(this);
@@ -61,11 +62,13 @@ FullscreenPreview::FullscreenPreview(PreviewPlayer &preview, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
+FullscreenPreview::~FullscreenPreview() { giveBackVideo(); }
+
 void FullscreenPreview::enter(QScreen *screen) {
     const QRect area = screen->geometry();
     setGeometry(area);
     box_->setGeometry(0, 0, area.width(), area.height());
-    playback::VideoView *view = preview_.videoView();
+    playback::VideoView *view = preview_->videoView();
     const QSize video = ui::fitInto(view->size(), area.size());
     view->setParent(box_);
     view->setGeometry(QRect(QPoint(0, 0), video));
@@ -76,9 +79,16 @@ void FullscreenPreview::enter(QScreen *screen) {
     setFocus();
 }
 
-void FullscreenPreview::leave() {
-    preview_.takeBackVideo();
-    close();
+void FullscreenPreview::leave() { close(); }
+
+void FullscreenPreview::giveBackVideo() {
+    if (preview_ && box_->isAncestorOf(preview_->videoView()))
+        preview_->takeBackVideo();
+}
+
+void FullscreenPreview::closeEvent(QCloseEvent *event) {
+    giveBackVideo();
+    QWidget::closeEvent(event);
 }
 
 void FullscreenPreview::keyPressEvent(QKeyEvent *event) {

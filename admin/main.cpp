@@ -14,7 +14,7 @@ int main(int argc, char *argv[]) {
         QCoreApplication app(argc, argv);
         return admin::createCatalogueCommand(QDir::currentPath(), err);
     }
-    QApplication app(argc, argv);
+    admin::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("songadmin"));
 
     const QStringList args = QApplication::arguments().mid(1);

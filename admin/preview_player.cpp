@@ -76,10 +76,8 @@ void PreviewPlayer::stop_playback() {
 }
 
 void PreviewPlayer::unload() {
-    if (fullscreen_) {
-        takeBackVideo();
-        fullscreen_->close();
-    }
+    if (fullscreen_)
+        fullscreen_->close(); // gives the video back
     stop_playback();
     ctx_.engine.set_play_state(-1);
     view_->clear();

@@ -53,10 +53,69 @@ void bindAll(QSqlQuery &q, const QVariantList &params) {
         q.bindValue(i, params[i]);
 }
 
+// SQLite's primary result codes that tell why a catalogue cannot be used.
+enum SqliteCode { kPerm = 3, kBusy = 5, kLocked = 6, kReadOnly = 8, kIoErr = 10, kCorrupt = 11, kCantOpen = 14, kNotADb = 26 };
+
+int sqliteCode(const QSqlError &error) {
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : -1; // an extended code carries its primary code in the low byte
+}
+
+// Why SQLite could not open or write its files beside the catalogue: a path in the way of a
+// journal file, a read-only folder or a read-only file.
+QString fileProblem(const QString &file, const QString &sqliteText) {
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+        const QFileInfo companion(file + QLatin1String(suffix));
+        if (companion.exists() && !companion.isFile())
+            return QStringLiteral("The catalogue %1 cannot be used: %2 is a folder, where the catalogue keeps a "
+                                  "journal file of its own; move it away (%3).")
+                .arg(file, companion.filePath(), sqliteText);
+    }
+    const QFileInfo info(file);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isWritable())
+        return QStringLiteral("The catalogue %1 cannot be used: its folder %2 is read-only, and the catalogue "
+                              "needs to make its journal files (%3-wal, %3-shm) there (%4).")
+            .arg(file, folder.filePath(), info.fileName(), sqliteText);
+    if (!info.isWritable())
+        return QStringLiteral("The catalogue %1 is a read-only file; the programs need to write it (%2).")
+            .arg(file, sqliteText);
+    return QStringLiteral("The catalogue %1 cannot be used: its journal files beside it cannot be made or "
+                          "written (%2).")
+        .arg(file, sqliteText);
+}
+
+// The start-up message for a catalogue whose first statements failed with `error`.
+QString unusableCatalogue(const QString &file, const QSqlError &error, std::chrono::milliseconds busyTimeout) {
+    const QString text = describe(error);
+    switch (sqliteCode(error)) {
+    case kNotADb:
+        return QStringLiteral("The catalogue %1 is not a database: %2").arg(file, text);
+    case kBusy:
+    case kLocked:
+        return QStringLiteral("The catalogue %1 is locked by another program and stayed locked for %2 ms (%3); "
+                              "close that program or try again.")
+            .arg(file)
+            .arg(busyTimeout.count())
+            .arg(text);
+    case kPerm:
+    case kReadOnly:
+    case kIoErr:
+    case kCantOpen:
+        return fileProblem(file, text);
+    case kCorrupt:
+        return QStringLiteral("The catalogue %1 is damaged: %2").arg(file, text);
+    default:
+        return QStringLiteral("The catalogue %1 cannot be opened: %2").arg(file, text);
+    }
+}
+
 } // namespace
 
-Database::Database(const QString &file)
-    : file_(file), connection_name_(QStringLiteral("catalogue-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+Database::Database(const QString &file, std::chrono::milliseconds busyTimeout)
+    : file_(file), connection_name_(QStringLiteral("catalogue-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      busy_timeout_(busyTimeout) {}
 
 Database::~Database() {
     {
@@ -70,7 +129,7 @@ Database::~Database() {
 void Database::openConnection() {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name_);
     db.setDatabaseName(file_);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout_.count()));
     if (!db.open())
         throw DbError(QStringLiteral("Cannot open the catalogue %1: %2").arg(file_, describe(db.lastError())).toStdString());
     // Engine-specific tuning stays inside this service.
@@ -78,14 +137,12 @@ void Database::openConnection() {
         QSqlQuery q(db);
         for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF"}) {
             if (!q.exec(QString::fromLatin1(pragma)))
-                throw DbError(QStringLiteral("The catalogue %1 is not a database: %2")
-                                  .arg(file_, describe(q.lastError()))
-                                  .toStdString());
+                throw DbError(unusableCatalogue(file_, q.lastError(), busy_timeout_).toStdString());
         }
     }
 }
 
-std::unique_ptr<Database> Database::open(const QString &file) {
+std::unique_ptr<Database> Database::open(const QString &file, std::chrono::milliseconds busyTimeout) {
     const QFileInfo info(file);
     if (!info.exists())
         throw DbError(QStringLiteral("The catalogue %1 is missing.").arg(file).toStdString());
@@ -93,14 +150,9 @@ std::unique_ptr<Database> Database::open(const QString &file) {
         throw DbError(QStringLiteral("The catalogue %1 cannot be read.").arg(file).toStdString());
     if (info.size() == 0)
         throw DbError(QStringLiteral("The catalogue %1 is an empty file, not a catalogue.").arg(file).toStdString());
-    std::unique_ptr<Database> db(new Database(file));
+    std::unique_ptr<Database> db(new Database(file, busyTimeout));
     db->openConnection();
-    int version = 0;
-    try {
-        version = db->schemaVersion();
-    } catch (const DbError &) {
-        throw DbError(QStringLiteral("The catalogue %1 is not a database.").arg(file).toStdString());
-    }
+    const int version = db->openingSchemaVersion();
     if (version == 0)
         throw DbError(QStringLiteral("The catalogue %1 is a database but not a song catalogue (it has no schema version).")
                           .arg(file)
@@ -115,12 +167,21 @@ std::unique_ptr<Database> Database::open(const QString &file) {
 }
 
 std::unique_ptr<Database> Database::openForCreate(const QString &file) {
-    std::unique_ptr<Database> db(new Database(file));
+    std::unique_ptr<Database> db(new Database(file, kBusyTimeout));
     db->openConnection();
     return db;
 }
 
 QSqlDatabase Database::connection() const { return QSqlDatabase::database(connection_name_, false); }
+
+int Database::openingSchemaVersion() {
+    QSqlQuery q(connection());
+    if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+        return q.value(0).toInt();
+    if (sqliteCode(q.lastError()) == kNotADb || !q.lastError().isValid())
+        throw DbError(QStringLiteral("The catalogue %1 is not a database.").arg(file_).toStdString());
+    throw DbError(unusableCatalogue(file_, q.lastError(), busy_timeout_).toStdString());
+}
 
 int Database::schemaVersion() {
     QSqlQuery q(connection());

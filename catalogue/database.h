@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,9 +63,14 @@ public:
     // Version of the schema that this code reads and writes (PRAGMA user_version).
     static constexpr int kSchemaVersion = 1;
 
-    // Opens an existing catalogue. Throws DbError with a message naming the file when it is
-    // missing, not a database, or of another schema version.
-    static std::unique_ptr<Database> open(const QString &file);
+    // How long a statement waits for a catalogue that another program holds locked.
+    static constexpr std::chrono::milliseconds kBusyTimeout{5000};
+
+    // Opens an existing catalogue. Throws DbError with a message naming the file and the
+    // cause when it is missing, not a database, of another schema version, locked by another
+    // program for longer than `busyTimeout`, or in a folder where its journal files cannot
+    // be made.
+    static std::unique_ptr<Database> open(const QString &file, std::chrono::milliseconds busyTimeout = kBusyTimeout);
     // Opens (creating if needed) a file without checking its schema; used to build catalogues.
     static std::unique_ptr<Database> openForCreate(const QString &file);
 
@@ -104,11 +110,14 @@ public:
     int schemaVersion();
 
 private:
-    explicit Database(const QString &file);
+    Database(const QString &file, std::chrono::milliseconds busyTimeout);
     void openConnection();
+    // The schema version read while opening: a failure says why the file cannot be used.
+    int openingSchemaVersion();
 
     QString file_;
     QString connection_name_;
+    std::chrono::milliseconds busy_timeout_;
 };
 
 } // namespace catalogue

@@ -41,12 +41,12 @@ void removeDatabaseFiles(const QString &file) {
 
 } // namespace
 
-Installation openInstallation(const QString &folder, int requiredFields) {
+Installation openInstallation(const QString &folder, int requiredFields, std::chrono::milliseconds busyTimeout) {
     const QDir dir(folder);
     Installation installation;
     installation.settings = readSettings(dir.filePath(QLatin1String(kSettingsFile)), requiredFields);
     try {
-        installation.db = Database::open(dir.filePath(QLatin1String(kCatalogueFile)));
+        installation.db = Database::open(dir.filePath(QLatin1String(kCatalogueFile)), busyTimeout);
     } catch (const DbError &error) {
         throw StartupError(error.what());
     }

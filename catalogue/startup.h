@@ -16,9 +16,11 @@ struct Installation {
     std::unique_ptr<Database> db;
 };
 
-// Reads `folder`/setup.ini (at least `requiredFields` fields) and opens `folder`/ktv.db.
+// Reads `folder`/setup.ini (at least `requiredFields` fields) and opens `folder`/ktv.db,
+// waiting up to `busyTimeout` for a catalogue that another program holds locked.
 // Throws StartupError with one message naming the file and the problem.
-Installation openInstallation(const QString &folder, int requiredFields);
+Installation openInstallation(const QString &folder, int requiredFields,
+                              std::chrono::milliseconds busyTimeout = Database::kBusyTimeout);
 
 // Makes an empty catalogue at `file`: the schema and the spell table. Refuses (StartupError)
 // when the file already exists.

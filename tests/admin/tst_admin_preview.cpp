@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -338,6 +339,46 @@ private slots:
             QCOMPARE(view->size(), boxed);
             QCOMPARE(p.player().play_state(), 2);
         }
+    }
+
+    void fullScreenClosedAnyWayGivesTheVideoBack_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("closed by the program") << "close";
+        QTest::newRow("closed by the window manager") << "window manager";
+        QTest::newRow("deleted") << "delete later";
+    }
+    void fullScreenClosedAnyWayGivesTheVideoBack() {
+        QFETCH(QString, how);
+        Preview p(QStringLiteral("vcd.dat"));
+        QVERIFY(p.open());
+        playback::VideoView *view = p.player().videoView();
+        const QSize boxed = view->size();
+        p.player().Command_fullscreen_Click();
+        QPointer<admin::FullscreenPreview> full = p.player().fullscreen();
+        QVERIFY(full);
+        if (how == QLatin1String("close")) {
+            full->close();
+        } else if (how == QLatin1String("window manager")) {
+            QVERIFY(full->windowHandle());
+            full->windowHandle()->close(); // the close request a window manager sends (Alt+F4)
+        } else {
+            full->deleteLater();
+        }
+        QTRY_VERIFY(!full);
+        QCOMPARE(view->parentWidget(), p.player().box());
+        QCOMPARE(view->size(), boxed);
+        QVERIFY(!view->isHidden());
+
+        // The preview goes on in its box: another file plays there, and unloading is safe.
+        p.fx.copyMedia(QStringLiteral("dvd.vob"), QStringLiteral("songs/dvd.vob"));
+        p.text(QStringLiteral("Text_file"))->setText(QStringLiteral("songs/dvd.vob"));
+        QVERIFY(p.open());
+        const qint64 frames = view->framesShown();
+        QTRY_VERIFY_WITH_TIMEOUT(view->framesShown() > frames, kPlaybackWait);
+        QCOMPARE(view->parentWidget(), p.player().box());
+        p.player().unload();
+        QCOMPARE(p.player().play_state(), -1);
+        QVERIFY(!p.engine().has_graph());
     }
 };
 

@@ -5,8 +5,15 @@
 #include "catalogue/settings.h"
 #include "catalogue/startup.h"
 
+#include <QDir>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringEncoder>
+#include <QUuid>
+
+#include <chrono>
+#include <optional>
 
 using namespace catalogue;
 
@@ -22,6 +29,60 @@ QByteArray gb18030(const QString &text) {
     QStringEncoder encoder("GB18030");
     return encoder(text);
 }
+
+// A second connection to a catalogue that holds an exclusive transaction while it lives, as
+// another program writing it would. In exclusive locking mode it keeps even a write-ahead-log
+// catalogue's readers out.
+class LockHolder {
+public:
+    LockHolder(const QString &file, bool exclusiveMode)
+        : name_(QStringLiteral("holder-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        if (exclusiveMode)
+            QVERIFY(q.exec(QStringLiteral("pragma locking_mode = exclusive")));
+        QVERIFY(q.exec(QStringLiteral("begin exclusive")));
+        QVERIFY2(q.exec(QStringLiteral("update singer set sg_hide = 0")), qPrintable(q.lastError().text()));
+    }
+    ~LockHolder() {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            QSqlQuery(db).exec(QStringLiteral("rollback"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+
+private:
+    QString name_;
+};
+
+// Makes `folder` read-only while it lives (nothing when `folder` is empty).
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString &folder) : folder_(folder) {
+        if (!folder_.isEmpty())
+            QFile::setPermissions(folder_, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    ~ReadOnlyFolder() {
+        if (!folder_.isEmpty())
+            QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // True when this user can write into the folder all the same.
+    bool writesAnyway() const {
+        if (folder_.isEmpty())
+            return false;
+        QFile probe(folder_ + QStringLiteral("/probe"));
+        const bool wrote = probe.open(QIODevice::WriteOnly);
+        probe.remove();
+        return wrote;
+    }
+
+private:
+    QString folder_;
+};
 
 } // namespace
 
@@ -114,6 +175,12 @@ private slots:
         QTest::newRow("an empty ktv.db") << "/srv|0|x" << "empty" << "ktv.db" << "empty";
         QTest::newRow("a database of something else") << "/srv|0|x" << "plain" << "ktv.db" << "not a song catalogue";
         QTest::newRow("another schema version") << "/srv|0|x" << "version" << "ktv.db" << "version 7";
+        QTest::newRow("held by another connection") << "/srv|0|x" << "held" << "ktv.db" << "locked by another program";
+        QTest::newRow("held in exclusive locking mode") << "/srv|0|x" << "held exclusive" << "ktv.db"
+                                                        << "locked by another program";
+        QTest::newRow("a folder where the write-ahead log goes") << "/srv|0|x" << "wal folder" << "ktv.db-wal"
+                                                                 << "is a folder";
+        QTest::newRow("a read-only folder") << "/srv|0|x" << "read-only folder" << "ktv.db" << "read-only";
     }
     void startUpFailuresNameTheFile() {
         QFETCH(QString, setup);
@@ -135,11 +202,27 @@ private slots:
             if (catalogue == QLatin1String("version"))
                 Database::openForCreate(db)->execute(QStringLiteral("pragma user_version = 7"));
         }
+        std::optional<LockHolder> holder;
+        if (catalogue == QLatin1String("held")) {
+            // A catalogue in rollback-journal mode: an exclusive transaction keeps every reader out.
+            Database::openForCreate(db)->query(QStringLiteral("pragma journal_mode = delete"));
+            holder.emplace(db, false);
+        } else if (catalogue == QLatin1String("held exclusive")) {
+            holder.emplace(db, true); // write-ahead log, but the holder keeps the file to itself
+        } else if (catalogue == QLatin1String("wal folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ktv.db-wal")));
+        }
+        ReadOnlyFolder readOnly(catalogue == QLatin1String("read-only folder") ? dir.path() : QString());
+        if (readOnly.writesAnyway())
+            QSKIP("Folder permissions do not stop this user's writes (root); the row with a folder in the "
+                  "write-ahead log's place covers the same failure.");
         try {
-            openInstallation(dir.path(), 3);
+            openInstallation(dir.path(), 3, std::chrono::milliseconds(200));
             QFAIL("a broken installation was opened");
         } catch (const StartupError &e) {
             QVERIFY2(e.message().contains(named) && e.message().contains(problem), qPrintable(e.message()));
+            if (catalogue != QLatin1String("text")) // only a file that is no database is called one
+                QVERIFY2(!e.message().contains(QStringLiteral("not a database")), qPrintable(e.message()));
         }
     }
 
