@@ -3,6 +3,8 @@
 #include "admin_context.h"
 #include "singer_form.h"
 
+#include "ui/fonts.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTextStream>
@@ -24,7 +26,7 @@ int main(int argc, char *argv[]) {
         return 1;
     }
 
-    admin::installFontSubstitutes();
+    ui::installFontSubstitutions();
     admin::MessageBoxNotifier notifier;
     admin::DialogFileChooser files;
     auto context = admin::startAdmin(QDir::currentPath(), notifier, files);

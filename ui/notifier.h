@@ -25,7 +25,7 @@ public:
     // Plain: the room's boxes, no icon and no title, over `parent`. Titled: the staff program's,
     // with the program's name as title and an icon for the severity, over the active window.
     enum class Look { Plain, Titled };
-    explicit MessageBoxNotifier(Look look, QWidget *parent = nullptr) : look_(look), parent_(parent) {}
+    explicit MessageBoxNotifier(Look look = Look::Titled, QWidget *parent = nullptr) : look_(look), parent_(parent) {}
 
 protected:
     void show(const QString &text, Severity severity) override;
