@@ -49,8 +49,8 @@ Outcome run(const QString &program, const QStringList &arguments,
 // The kiosk session of one staged installation, its log read as it is written.
 class KioskSession {
 public:
-    KioskSession(const QString &script, const QString &defaultsFile) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    KioskSession(const QString &script, const QString &defaultsFile,
+                 QProcessEnvironment environment = QProcessEnvironment::systemEnvironment()) {
         environment.insert(QStringLiteral("SONGBOOTH_DEFAULTS"), defaultsFile);
         environment.remove(QStringLiteral("SONGBOOTH_FOLDER"));
         process.setProcessEnvironment(environment);
@@ -76,6 +76,29 @@ public:
     QString log;
 };
 
+// A virtual X server on a free display number, for as long as the object lives.
+class VirtualDisplay {
+public:
+    bool start() {
+        server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                              QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                                              QStringLiteral("tcp")});
+        if (!server.waitForStarted(kWait))
+            return false;
+        while (!server.canReadLine() && server.waitForReadyRead(kWait)) {
+        }
+        const QByteArray number = server.readLine().trimmed();
+        name = QStringLiteral(":") + QString::fromLatin1(number);
+        return !number.isEmpty();
+    }
+    ~VirtualDisplay() {
+        server.terminate();
+        server.waitForFinished(kWait);
+    }
+    QProcess server;
+    QString name;
+};
+
 bool processExists(qint64 pid) { return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH; }
 
 } // namespace
@@ -90,16 +113,19 @@ private slots:
     void programsAnswerTheCommandLineWithoutADisplay();
     void songadminMakesTheCatalogueInTheNamedFolder();
     void songboothNamesAMissingFolder();
+    void verboseTurnsOnTheDebugCategories_data();
+    void verboseTurnsOnTheDebugCategories();
     void desktopEntriesAreValid();
     void manPagesRender_data();
     void manPagesRender();
     void kioskStartsACrashedRoomAgainAndEndsItWithTheSession();
     void kioskWaitsLongerEachTimeTheRoomCannotStart();
-    void kioskEndsWhenTheRoomEndsOnPurpose();
+    void kioskEndsWhenTheRoomIsEndedOnPurpose_data();
+    void kioskEndsWhenTheRoomIsEndedOnPurpose();
 
 private:
     // A working folder with setup.ini and an empty catalogue: the room starts in it.
-    QString makeInstallation();
+    QString makeInstallation(const QByteArray &shutdownLetters = QByteArray());
     // A defaults file naming `folder` as the working folder.
     QString writeDefaults(const QString &folder);
 
@@ -210,6 +236,29 @@ void PackagingTest::songboothNamesAMissingFolder() {
     QVERIFY2(outcome.err.contains(missing), qPrintable(outcome.err));
 }
 
+void PackagingTest::verboseTurnsOnTheDebugCategories_data() {
+    QTest::addColumn<bool>("verbose");
+    QTest::newRow("--verbose") << true;
+    QTest::newRow("quiet") << false;
+}
+
+void PackagingTest::verboseTurnsOnTheDebugCategories() {
+    QFETCH(bool, verbose);
+    const QString folder = work_.filePath(verbose ? QStringLiteral("verbose") : QStringLiteral("quiet"));
+    QVERIFY(QDir().mkpath(folder));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_LOGGING_RULES")); // the test run's rules would have the last word
+    QStringList arguments{QStringLiteral("--create-catalogue"), folder};
+    if (verbose)
+        arguments.prepend(QStringLiteral("--verbose"));
+    const Outcome outcome =
+        run(installed(stage_.path(), QStringLiteral(INSTALL_BINDIR "/songadmin")), arguments, environment);
+    QCOMPARE(outcome.code, 0);
+    // Each message on stderr names the program, its kind and its category.
+    const QString debugLine = QStringLiteral("songadmin debug songbooth.catalogue: made the catalogue");
+    QCOMPARE(outcome.err.contains(debugLine), verbose);
+}
+
 void PackagingTest::desktopEntriesAreValid() {
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     QVERIFY2(!validator.isEmpty(), "desktop-file-validate (Debian desktop-file-utils) is missing");
@@ -241,13 +290,13 @@ void PackagingTest::manPagesRender() {
     QVERIFY2(outcome.out.contains(page + QStringLiteral(" - ")), qPrintable(outcome.out));
 }
 
-QString PackagingTest::makeInstallation() {
+QString PackagingTest::makeInstallation(const QByteArray &shutdownLetters) {
     const QString folder = work_.filePath(QStringLiteral("room%1").arg(++installations_));
     QDir().mkpath(folder + QStringLiteral("/data"));
     QFile setup(folder + QStringLiteral("/setup.ini"));
     if (!setup.open(QIODevice::WriteOnly))
         return {};
-    setup.write(folder.toUtf8() + "/data|0|\n");
+    setup.write(folder.toUtf8() + "/data|0|" + shutdownLetters + "\n");
     setup.close();
     catalogue::createCatalogue(folder + QStringLiteral("/ktv.db"));
     return folder;
@@ -298,29 +347,49 @@ void PackagingTest::kioskWaitsLongerEachTimeTheRoomCannotStart() {
     QVERIFY2(session.log.contains(QStringLiteral("setup.ini")), qPrintable(session.log)); // songbooth's own reason
 }
 
-void PackagingTest::kioskEndsWhenTheRoomEndsOnPurpose() {
-    // The X key cannot reach an offscreen room from outside, so a stand-in ends the way the
-    // room does after it: with status 0. It sits where the kiosk script looks for songbooth.
-    QTemporaryDir prefix;
-    QVERIFY(prefix.isValid());
-    const QString helpers = prefix.filePath(QStringLiteral(INSTALL_HELPERDIR));
-    const QString bin = prefix.filePath(QStringLiteral(INSTALL_BINDIR));
-    QVERIFY(QDir().mkpath(helpers) && QDir().mkpath(bin));
-    const QString script = helpers + QStringLiteral("/songbooth-kiosk");
-    QVERIFY(QFile::copy(installed(stage_.path(), QStringLiteral(INSTALL_HELPERDIR "/songbooth-kiosk")), script));
-    QFile standIn(bin + QStringLiteral("/songbooth"));
-    QVERIFY(standIn.open(QIODevice::WriteOnly));
-    standIn.write("#!/bin/sh\nexit 0\n");
-    standIn.close();
-    QVERIFY(standIn.setPermissions(standIn.permissions() | QFileDevice::ExeOwner));
+void PackagingTest::kioskEndsWhenTheRoomIsEndedOnPurpose_data() {
+    QTest::addColumn<QByteArray>("shutdownLetters");
+    QTest::addColumn<QStringList>("keys"); // xdotool's key names
+    QTest::addColumn<bool>("poweredOff");
+    QTest::newRow("X key") << QByteArray() << QStringList{"x"} << false;
+    // Start, main menu 2 (song search), 1 = A on the first letter page, Enter.
+    QTest::newRow("power-off accepted") << QByteArray("A") << QStringList{"Return", "2", "1", "Return"} << true;
+}
 
-    KioskSession session(script, writeDefaults(makeInstallation()));
-    QVERIFY(session.process.waitForFinished(kWait));
+void PackagingTest::kioskEndsWhenTheRoomIsEndedOnPurpose() {
+    QFETCH(QByteArray, shutdownLetters);
+    QFETCH(QStringList, keys);
+    QFETCH(bool, poweredOff);
+    // Keys reach the room only through a display: a virtual X server, typed on by xdotool.
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    QVERIFY2(!xdotool.isEmpty(), "xdotool (Debian xdotool) is missing");
+    VirtualDisplay display;
+    QVERIFY2(display.start(), "Xvfb (Debian xvfb) did not start");
+
+    const QString folder = makeInstallation(shutdownLetters);
+    QVERIFY(!folder.isEmpty());
+    const QString powerOffMark = folder + QStringLiteral("/powered-off");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.name);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("SONGBOOTH_POWEROFF_COMMAND"), QStringLiteral("touch ") + powerOffMark);
+    KioskSession session(installed(stage_.path(), QStringLiteral(INSTALL_HELPERDIR "/songbooth-kiosk")),
+                         writeDefaults(folder), environment);
+
+    const Outcome shown = run(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--name"), QStringLiteral("^songbooth$")}, environment);
+    QVERIFY2(shown.code == 0, qPrintable(shown.err + session.log));
+    const Outcome typed = run(xdotool, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")} + keys,
+                              environment);
+    QVERIFY2(typed.code == 0, qPrintable(typed.err));
+
+    QVERIFY2(session.process.waitForFinished(kWait), qPrintable(session.log));
+    session.log += QString::fromLocal8Bit(session.process.readAllStandardError());
     QCOMPARE(session.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(session.process.exitCode(), 0);
-    session.log += QString::fromLocal8Bit(session.process.readAllStandardError());
     QCOMPARE(session.started().size(), 1);
     QVERIFY2(session.log.contains(QStringLiteral("songbooth ended on purpose; the session ends")), qPrintable(session.log));
+    QCOMPARE(QFile::exists(powerOffMark), poweredOff);
 }
 
 QTEST_GUILESS_MAIN(PackagingTest)
