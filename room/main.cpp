@@ -1,5 +1,7 @@
-// songbooth: the room program. Reads setup.ini and ktv.db in the working folder, then runs
-// the room's screens until a guest ends it.
+// songbooth: the room program. Reads setup.ini and ktv.db in the working folder (the FOLDER
+// argument, or the current folder), then runs the room's screens until a guest ends it.
+// Exit status: 0 when the room was ended on purpose (the X key, or the system accepted the
+// power-off request), 1 when it could not start, 2 for a wrong command line.
 
 #include "fonts.h"
 #include "notifier.h"
@@ -8,6 +10,8 @@
 #include "room_window.h"
 
 #include "catalogue/startup.h"
+#include "launch/command_line.h"
+#include "launch/message_log.h"
 #include "playback/engine.h"
 
 #include <QApplication>
@@ -16,27 +20,65 @@
 
 #include <cstdio>
 
+namespace {
+
+// Once the system has accepted the power-off request the room has nothing left to do: it ends
+// with status 0, like the X key, so a kiosk session does not start it again while the PC goes down.
+class PowerOffThenQuit : public room::PowerOff {
+public:
+    explicit PowerOffThenQuit(room::PowerOff &system) : system_(system) {}
+    bool request(QString *error) override {
+        if (!system_.request(error))
+            return false;
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    room::PowerOff &system_;
+};
+
+const launch::Program kProgram{QStringLiteral("songbooth"),
+                               QStringLiteral("The room program of a karaoke room: full screen, driven by the keys."),
+                               {}};
+
+// Says why the room cannot start, on stderr and, where a person can see it, in a message box.
+int startupFailed(const QString &message) {
+    // Also on stderr: a room without a working display must still say why it stopped.
+    std::fprintf(stderr, "songbooth: %s\n", qPrintable(message));
+    if (room::displayCanShowMessages())
+        QMessageBox::critical(nullptr, QStringLiteral("songbooth"), message);
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char *argv[]) {
+    const launch::Invocation invocation = launch::parseCommandLine(kProgram, launch::argumentsOf(argc, argv));
+    if (invocation.action != launch::Invocation::Action::Run)
+        return launch::answer(kProgram, invocation);
+    launch::installMessageLog(kProgram.name, invocation.verbose);
+
     room::prepareDisplayScaling();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("songbooth"));
+    int qtArgc = 1; // the command line is ours alone; Qt takes its settings from the environment
+    QApplication app(qtArgc, argv);
+    QApplication::setApplicationName(kProgram.name);
     room::installFontSubstitutions();
 
+    if (const QString problem = launch::enterFolder(invocation.folder); !problem.isEmpty())
+        return startupFailed(problem);
     catalogue::Installation installation;
     try {
         installation = catalogue::openInstallation(QDir::currentPath(), 3);
     } catch (const catalogue::StartupError &error) {
-        // Also on stderr: a room without a working display must still say why it stopped.
-        std::fprintf(stderr, "songbooth: %s\n", error.what());
-        if (room::displayCanShowMessages())
-            QMessageBox::critical(nullptr, QStringLiteral("songbooth"), error.message());
-        return 1;
+        return startupFailed(error.message());
     }
 
     playback::Engine engine(playback::EngineOptions::fromEnvironment());
     room::RoomWindow window;
     room::MessageBoxNotifier notifier(&window);
-    room::CommandPowerOff powerOff(room::CommandPowerOff::commandFromEnvironment());
+    room::CommandPowerOff systemPowerOff(room::CommandPowerOff::commandFromEnvironment());
+    PowerOffThenQuit powerOff(systemPowerOff);
     room::Room room(window.canvas(), *installation.db, engine, notifier, powerOff, installation.settings);
     QObject::connect(&room, &room::Room::quitRequested, &app, [&app] { app.exit(0); }, Qt::QueuedConnection);
 

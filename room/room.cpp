@@ -11,6 +11,7 @@
 #include "playback/engine.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcRoom, "songbooth.room")
@@ -85,17 +86,30 @@ void Room::quit_program() {
 void Room::shutdown_computer() {
     engine_.release_graph();
     guard([this] { catalogue_.clearQueue(); });
-    QString error;
-    if (power_off_.request(&error))
-        return;
-    // The system refused: the room stays in service. The song that was playing is gone with
-    // its pipeline, so playback goes on with the next song, as after a skip.
-    notifier_.message(QStringLiteral("无法关闭计算机:%1").arg(error));
-    if (engine_.play_state() != -1) {
-        engine_.set_play_state(0);
-        if (PlayScreen *play = playScreen())
-            play->play();
-    }
+    if (power_off_asked_)
+        return; // the system has not answered the request already made
+    power_off_asked_ = true;
+    power_off_.request([room = QPointer<Room>(this)](bool accepted, const QString &error) {
+        if (room)
+            room->powerOffAnswered(accepted, error);
+    });
+}
+
+void Room::powerOffAnswered(bool accepted, const QString &error) {
+    power_off_asked_ = false;
+    if (accepted || state_.quitting)
+        return; // the system is going down and closes the program
+    // The system refused (or did not answer in time): the room stays in service. The song
+    // that was playing is gone with its pipeline, so playback goes on with the next song, as
+    // after a skip, unless a song has started meanwhile.
+    guard([&] {
+        notifier_.message(QStringLiteral("无法关闭计算机:%1").arg(error));
+        if (engine_.play_state() != -1 && !engine_.has_graph()) {
+            engine_.set_play_state(0);
+            if (PlayScreen *play = playScreen())
+                play->play();
+        }
+    });
 }
 
 QString Room::singer_name(const QString &id) { return catalogue_.singerName(id); }
@@ -148,19 +162,34 @@ void Room::songOrdered(qint64 songId) {
         QTimer::singleShot(0, play, [play] { play->orderArrived(); });
 }
 
-void Room::reportError(std::exception_ptr error) {
-    QString text;
+namespace {
+// What the guest reads about an error that stopped a key, a timer or a screen.
+QString errorText(std::exception_ptr error) {
+    if (!error)
+        return QStringLiteral("错误:未知错误");
     try {
         std::rethrow_exception(error);
     } catch (const catalogue::DbError &e) {
-        text = QStringLiteral("数据库错误:%1").arg(e.message());
+        return QStringLiteral("数据库错误:%1").arg(e.message());
     } catch (const playback::EngineError &e) {
-        text = QStringLiteral("播放错误:%1").arg(e.message());
+        return QStringLiteral("播放错误:%1").arg(e.message());
     } catch (const std::exception &e) {
-        text = QStringLiteral("错误:%1").arg(QString::fromUtf8(e.what()));
+        return QStringLiteral("错误:%1").arg(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("错误:未知错误");
     }
-    qCWarning(lcRoom).noquote() << text;
-    notifier_.message(text);
+}
+} // namespace
+
+void Room::reportError(std::exception_ptr error) noexcept {
+    try {
+        const QString text = errorText(error);
+        qCWarning(lcRoom).noquote() << text;
+        notifier_.message(text);
+    } catch (...) {
+        // Even the report failed (no memory, a message box that threw): the room goes on.
+        qCCritical(lcRoom) << "an error could not be reported";
+    }
 }
 
 } // namespace room

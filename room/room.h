@@ -67,25 +67,32 @@ public:
     // A song was ordered: lets playback start (first order) and starts it at once when idle.
     void songOrdered(qint64 songId);
 
-    // Runs `work`; a database or engine error is logged and shown in one message, and the
-    // room goes on. Returns false when `work` failed.
+    // Runs `work`; whatever it throws is logged and shown in one message, and the room goes
+    // on: nothing thrown by a key, a timer or a screen reaches the event loop. Returns false
+    // when `work` failed.
     template <class Work>
-    bool guard(Work &&work) {
+    bool guard(Work &&work) noexcept {
+        std::exception_ptr error;
         try {
             work();
             return true;
         } catch (...) {
-            reportError(std::current_exception());
-            return false;
+            error = std::current_exception();
         }
+        reportError(error); // after the handler: the report may rethrow to tell the kind
+        return false;
     }
-    void reportError(std::exception_ptr error);
+    // Logs `error` and shows it in one message: a database error, a playback error, any other
+    // standard exception with its text, anything else as an unknown error.
+    void reportError(std::exception_ptr error) noexcept;
 
 signals:
     // quit_program ran: the program ends (main quits the event loop).
     void quitRequested();
 
 private:
+    void powerOffAnswered(bool accepted, const QString &error);
+
     RoomState state_;
     catalogue::RoomCatalogue catalogue_;
     playback::Engine &engine_;
@@ -94,6 +101,7 @@ private:
     Artwork artwork_;
     ScreenManager screens_;
     bool pointer_hidden_ = false;
+    bool power_off_asked_ = false; // a power-off request waits for the system's answer
 };
 
 } // namespace room

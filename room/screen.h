@@ -15,8 +15,10 @@
 //  3. Add one line to room/screens.cpp: `screens.add<YourScreen>("f_name");`
 // unload() deletes every child object of the screen: hold controls in QPointer members (or
 // look them up with findChild) so that nothing dangles after an unload.
-// Database and engine errors thrown from load/activate/keyDown are caught by the base
-// class, logged and shown to the guest in one message; the screen stays usable.
+// Whatever load/activate/keyDown throw is caught by the base class, logged and shown to the
+// guest in one message (database, playback and other errors by their text, anything else as
+// an unknown error); the screen stays usable. A screen's own timers run their work through
+// Room::guard for the same reason: nothing may reach the event loop.
 
 #include <QString>
 #include <QWidget>

@@ -1,7 +1,8 @@
 // songbooth_screenshots OUTDIR [INSTALLATION]: renders every room screen offscreen to
 // OUTDIR/<screen>.png, lists filled. INSTALLATION is a folder with setup.ini and ktv.db (the
 // demo); without it a small catalogue is made in a temporary folder. Two songs are ordered
-// for the pictures (the queue, red rows) and the queue is emptied again at the end.
+// for the pictures (the queue, red rows). An installation is only read: the tool works on a
+// copy of its catalogue, so a real room's queue and play counts stay as they are.
 
 #include "fonts.h"
 #include "notifier.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -79,6 +81,34 @@ catalogue::Installation smallInstallation(const QTemporaryDir &dir) {
     return inst;
 }
 
+// The installation's settings, and a copy of its catalogue in `copy`: everything the room
+// writes (orders, started songs, play counts) goes to the copy. The working folder becomes
+// the installation, whose song files and letter pictures are read where they are.
+catalogue::Installation copyOfInstallation(const QString &folder, const QTemporaryDir &copy) {
+    const QDir installation(folder);
+    catalogue::Installation inst;
+    inst.settings = catalogue::readSettings(installation.filePath(QLatin1String(catalogue::kSettingsFile)), 3);
+    const QString catalogueFile = QLatin1String(catalogue::kCatalogueFile);
+    if (!installation.exists(catalogueFile))
+        throw catalogue::StartupError(QStringLiteral("The catalogue %1 is missing.")
+                                          .arg(installation.filePath(catalogueFile))
+                                          .toStdString());
+    // The write-ahead log holds the latest changes of a room that is running.
+    for (const QString &name : {catalogueFile, catalogueFile + QStringLiteral("-wal")}) {
+        if (!installation.exists(name))
+            continue;
+        const QString target = copy.filePath(name);
+        if (!QFile::copy(installation.filePath(name), target) ||
+            !QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner))
+            throw catalogue::StartupError(QStringLiteral("Cannot copy %1 to %2.")
+                                              .arg(installation.filePath(name), target)
+                                              .toStdString());
+    }
+    inst.db = catalogue::Database::open(copy.filePath(catalogueFile));
+    QDir::setCurrent(installation.path());
+    return inst;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -90,15 +120,14 @@ int main(int argc, char *argv[]) {
     qputenv("SONGBOOTH_AUDIO", "null");
     QApplication app(argc, argv);
     room::installFontSubstitutions();
-    const QDir out(QString::fromLocal8Bit(argv[1]));
+    const QDir out(QDir(QString::fromLocal8Bit(argv[1])).absolutePath()); // before the working folder changes
     QDir().mkpath(out.path());
 
     QTemporaryDir temporary;
     catalogue::Installation inst;
     try {
         if (argc > 2) {
-            QDir::setCurrent(QString::fromLocal8Bit(argv[2]));
-            inst = catalogue::openInstallation(QDir::currentPath(), 3);
+            inst = copyOfInstallation(QDir(QString::fromLocal8Bit(argv[2])).absolutePath(), temporary);
         } else {
             inst = smallInstallation(temporary);
         }
@@ -142,7 +171,6 @@ int main(int argc, char *argv[]) {
             }
             std::printf("%s\n", qPrintable(file));
         }
-        room.catalogue().clearQueue();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "songbooth_screenshots: %s\n", error.what());
         return 1;

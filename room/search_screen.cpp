@@ -76,7 +76,8 @@ void SearchScreen::add_letter(int digit) {
 void SearchScreen::enter() {
     RoomState &state = room().state();
     const QString typed = label_abc_ ? label_abc_->text() : QString();
-    if (state.selection.list_mode == kSongSearch) {
+    const bool songSearch = isSongSearch();
+    if (songSearch) {
         state.selection.song_initials = typed;
     } else {
         state.selection.singer_initials = typed;
@@ -84,9 +85,11 @@ void SearchScreen::enter() {
     }
     if (label_abc_)
         label_abc_->clear();
-    // The staff's shutdown word, typed on the song search. An installation without one can
-    // never be switched off from the room: an empty word matches nothing.
-    if (!state.shutdown_word.isEmpty() && state.selection.song_initials == state.shutdown_word.toUpper())
+    // The staff's shutdown word, typed on the song search: only the letters of this Enter
+    // count, so a word typed once asks once (a refused request is not asked again by every
+    // later Enter on the singer search). An installation without a word can never be
+    // switched off from the room: an empty word matches nothing.
+    if (songSearch && !state.shutdown_word.isEmpty() && typed == state.shutdown_word.toUpper())
         room().shutdown_computer();
     letter_page_ = 1;
     show_letter_page(letter_page_);

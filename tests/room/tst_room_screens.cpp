@@ -9,10 +9,14 @@
 #include "room/room_window.h"
 #include "room/song_list_screen.h"
 
+#include "playback/engine.h"
+
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSignalSpy>
+
+#include <stdexcept>
 
 using room::RoomState;
 
@@ -30,6 +34,29 @@ QString rowTexts(room::Screen *list, const char *array) {
 QLabel *labelOf(room::Screen *screen, const QString &name) { return screen->findChild<QLabel *>(name); }
 
 QColor colourOf(QLabel *label) { return label->palette().color(QPalette::WindowText); }
+
+constexpr int kPlayTimeout = 20000;
+
+// Whether the play screen has started `name` and its pipeline runs.
+bool plays(RoomFixture &fx, const QString &name) {
+    room::PlayScreen *play = fx.room->playScreen();
+    return play->songName() == name && play->isPlayingSong() && fx.engine->has_graph() &&
+           fx.engine->read_state() == 2;
+}
+
+// Songs A (most played) and B on the fixture media; A is ordered from the most-played list
+// and the test waits until it really plays. The song list keeps the focus.
+void playFirstSong(RoomFixture &fx) {
+    RoomFixture::SongRecord a;
+    a.name = QStringLiteral("A");
+    a.hit = 10;
+    fx.addSong(a);
+    fx.addSong(QStringLiteral("B"));
+    fx.start();
+    fx.press(Qt::Key_Return);
+    fx.pressDigits(QStringLiteral("61"));
+    QTRY_VERIFY_WITH_TIMEOUT(plays(fx, QStringLiteral("A")), kPlayTimeout);
+}
 
 // A small catalogue covering every list mode.
 struct ListCatalogue {
@@ -86,7 +113,11 @@ private slots:
     void songListPagesWrapBothWays();
     void orderingQueuesTheRowAndTurnsItRed();
     void songListGoesBackToTheScreenItCameFrom();
+    void songListKeyZeroStartsTheNextVisitOnPageOne_data();
+    void songListKeyZeroStartsTheNextVisitOnPageOne();
     void databaseErrorIsShownOnceAndTheRoomGoesOn();
+    void errorOfAnyKindBecomesOneMessage_data();
+    void errorOfAnyKindBecomesOneMessage();
 
     void toggleVideoSwapsScreensAndKeepsFocus();
     void quitEmptiesTheQueue_data();
@@ -430,6 +461,70 @@ void RoomScreensTest::databaseErrorIsShownOnceAndTheRoomGoesOn() {
     QCOMPARE(fx.focusedName(), QStringLiteral("f_main"));
 }
 
+// Key 0 sends the next visit of the list back to page 1; leaving it another way (the queue
+// screen and back to the menu) keeps the page.
+void RoomScreensTest::songListKeyZeroStartsTheNextVisitOnPageOne_data() {
+    QTest::addColumn<QList<Qt::Key>>("leave");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("key 0") << QList<Qt::Key>{Qt::Key_0} << "1/2";
+    QTest::newRow("queue screen, then 0") << QList<Qt::Key>{Qt::Key_F4, Qt::Key_0} << "2/2";
+}
+
+void RoomScreensTest::songListKeyZeroStartsTheNextVisitOnPageOne() {
+    QFETCH(QList<Qt::Key>, leave);
+    QFETCH(QString, page);
+    RoomFixture fx;
+    for (int i = 0; i < 10; ++i)
+        fx.addSong(QStringLiteral("歌%1").arg(i));
+    fx.start();
+    fx.press(Qt::Key_Return);
+    fx.pressDigits(QStringLiteral("6"));
+    fx.press(Qt::Key_PageDown);
+    room::Screen *list = fx.screen(QStringLiteral("f_song_list"));
+    QCOMPARE(labelOf(list, QStringLiteral("Label2"))->text(), QStringLiteral("2/2"));
+    for (Qt::Key key : leave)
+        fx.press(key);
+    QCOMPARE(fx.focusedName(), QStringLiteral("f_main"));
+    QVERIFY(list->isLoaded());
+    fx.pressDigits(QStringLiteral("6"));
+    QCOMPARE(labelOf(list, QStringLiteral("Label2"))->text(), page);
+}
+
+namespace {
+struct NotAStandardError {};
+} // namespace
+
+// Whatever a key, a timer or a screen throws ends as one message; nothing leaves the guard.
+void RoomScreensTest::errorOfAnyKindBecomesOneMessage_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("database") << 0 << "数据库错误:no table";
+    QTest::newRow("playback") << 1 << "播放错误:no sink";
+    QTest::newRow("other standard") << 2 << "错误:bad logic";
+    QTest::newRow("a number") << 3 << "错误:未知错误";
+    QTest::newRow("an unknown type") << 4 << "错误:未知错误";
+}
+
+void RoomScreensTest::errorOfAnyKindBecomesOneMessage() {
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    RoomFixture fx;
+    fx.start();
+    const bool done = fx.room->guard([kind] {
+        switch (kind) {
+        case 0: throw catalogue::DbError("no table");
+        case 1: throw playback::EngineError("no sink");
+        case 2: throw std::logic_error("bad logic");
+        case 3: throw 42;
+        default: throw NotAStandardError{};
+        }
+    });
+    QVERIFY(!done);
+    QCOMPARE(fx.notifier.messages, QStringList{message});
+    fx.press(Qt::Key_Return); // the room goes on
+    QCOMPARE(fx.focusedName(), QStringLiteral("f_main"));
+}
+
 void RoomScreensTest::toggleVideoSwapsScreensAndKeepsFocus() {
     RoomFixture fx;
     fx.start();
@@ -449,23 +544,24 @@ void RoomScreensTest::toggleVideoSwapsScreensAndKeepsFocus() {
     QCOMPARE(fx.focusedName(), QStringLiteral("f_main"));
 }
 
+// X while a song plays and another waits, on any screen: the pipeline is dropped and the
+// queue emptied.
 void RoomScreensTest::quitEmptiesTheQueue_data() {
-    QTest::addColumn<QString>("keys");
-    QTest::newRow("welcome") << "";
-    QTest::newRow("main menu") << "E";
-    QTest::newRow("song list") << "E6";
+    QTest::addColumn<QString>("keys"); // digits pressed on the song list before X
+    QTest::newRow("welcome") << "00";
+    QTest::newRow("main menu") << "0";
+    QTest::newRow("song list") << "";
 }
 
 void RoomScreensTest::quitEmptiesTheQueue() {
     QFETCH(QString, keys);
     RoomFixture fx;
-    const qint64 song = fx.addSong(QStringLiteral("歌"));
-    fx.start();
-    fx.room->catalogue().orderSong(song);
-    const qint64 started = fx.room->catalogue().orderSong(song);
-    fx.room->catalogue().markStarted(started);
-    for (QChar c : keys)
-        c == QLatin1Char('E') ? fx.press(Qt::Key_Return) : fx.pressDigits(QString(c));
+    playFirstSong(fx);
+    if (QTest::currentTestFailed())
+        return;
+    fx.pressDigits(QStringLiteral("2")); // B waits behind A
+    QCOMPARE(fx.queueRows(), 2);
+    fx.pressDigits(keys);
     QSignalSpy quit(fx.room.get(), &room::Room::quitRequested);
     fx.press(Qt::Key_X);
     QCOMPARE(quit.count(), 1);
@@ -501,21 +597,33 @@ void RoomScreensTest::shutdown_data() {
     QTest::newRow("refused") << false;
 }
 
+// A power-off asked while a song plays: the song and the queue go at once. Granted, the room
+// waits for the system to close it; refused, it says so once and the next song plays.
 void RoomScreensTest::shutdown() {
     QFETCH(bool, granted);
     RoomFixture fx;
-    const qint64 song = fx.addSong(QStringLiteral("歌"));
     fx.powerOff.succeed = granted;
-    fx.start();
-    fx.room->catalogue().orderSong(song);
+    playFirstSong(fx);
+    if (QTest::currentTestFailed())
+        return;
     fx.room->shutdown_computer();
     QCOMPARE(fx.powerOff.requests, 1);
     QCOMPARE(fx.queueRows(), 0);
-    QCOMPARE(fx.notifier.messages.size(), granted ? 0 : 1);
-    if (!granted)
+    QVERIFY(!fx.engine->has_graph());
+    QVERIFY(fx.notifier.messages.isEmpty()); // the answer comes later
+    if (granted) {
+        QCoreApplication::processEvents(); // the answer
+        QVERIFY(fx.notifier.messages.isEmpty());
+        QVERIFY(!fx.engine->has_graph());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(fx.notifier.messages.size(), 1, kPlayTimeout);
+        QVERIFY(fx.notifier.messages.first().startsWith(QStringLiteral("无法关闭计算机")));
         QVERIFY(fx.notifier.messages.first().contains(QStringLiteral("refused")));
+        QTRY_VERIFY_WITH_TIMEOUT(plays(fx, QStringLiteral("B")), kPlayTimeout);
+        QCOMPARE(fx.notifier.messages.size(), 1);
+    }
     // The room stays in service: the menus still answer.
-    fx.press(Qt::Key_Return);
+    fx.pressDigits(QStringLiteral("0"));
     QCOMPARE(fx.focusedName(), QStringLiteral("f_main"));
 }
 

@@ -11,7 +11,7 @@
 
 namespace room2test {
 
-RoomRig::RoomRig(const QString &shutdownWord, bool start) {
+RoomRig::RoomRig(const QString &shutdownWord, bool start, room::PowerOff *powerOff) {
     room::installFontSubstitutions();
     previous_dir_ = QDir::currentPath();
     QDir::setCurrent(dir_.path()); // the letter-page pictures are read from the working folder
@@ -29,7 +29,8 @@ RoomRig::RoomRig(const QString &shutdownWord, bool start) {
     canvas_ = std::make_unique<QWidget>();
     canvas_->resize(room::kScreenWidth, room::kScreenHeight);
     engine_ = std::make_unique<playback::Engine>(playback::EngineOptions::fromEnvironment());
-    room_ = std::make_unique<room::Room>(canvas_.get(), *db_, *engine_, notifier_, power_off_, settings);
+    room_ = std::make_unique<room::Room>(canvas_.get(), *db_, *engine_, notifier_,
+                                         powerOff ? *powerOff : static_cast<room::PowerOff &>(power_off_), settings);
     if (start)
         this->start();
 }

@@ -23,8 +23,9 @@ namespace room2test {
 class RoomRig {
 public:
     // A room whose data folder and working folder are the rig's temporary folder; started
-    // (play screen and welcome screen shown) unless `start` is false.
-    explicit RoomRig(const QString &shutdownWord = QString(), bool start = true);
+    // (play screen and welcome screen shown) unless `start` is false. Power-off requests go
+    // to `powerOff` when given (it must outlive the rig), otherwise to the rig's recorder.
+    explicit RoomRig(const QString &shutdownWord = QString(), bool start = true, room::PowerOff *powerOff = nullptr);
     void start();
     ~RoomRig();
 

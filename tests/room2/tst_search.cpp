@@ -3,6 +3,7 @@
 
 #include "room_rig.h"
 
+#include "room/power_off.h"
 #include "room/search_screen.h"
 
 #include <QImage>
@@ -178,6 +179,106 @@ private slots:
         QCOMPARE(rig.powerOff().requests, requests);
         QCOMPARE(rig.queueRows(), requests ? 0 : 1); // switching off empties the queue
         QCOMPARE(rig.frontName(), QStringLiteral("f_song_list"));
+    }
+
+    // One typed word asks once: after a refusal, the singer search's Enter neither asks again
+    // nor empties the queue the guests have filled since.
+    void refusedShutdownIsNotAskedAgainByTheSingerSearch() {
+        RoomRig rig(QStringLiteral("zzgj"));
+        rig.powerOff().succeed = false;
+        const QString media = rig.copyFixture(QStringLiteral("vcd.dat"));
+        rig.addSong(QStringLiteral("甲"), QStringLiteral("J"), QString(), media);
+        rig.addSong(QStringLiteral("乙"), QStringLiteral("Y"), QString(), media);
+        openSearch(rig, true);
+        rig.typeInitials(QStringLiteral("ZZGJ"));
+        rig.press({Qt::Key_Return});
+        QCOMPARE(rig.powerOff().requests, 1);
+        QTRY_COMPARE(rig.notifier().messages.size(), 1);
+
+        rig.press({Qt::Key_0, Qt::Key_0, Qt::Key_6, Qt::Key_1, Qt::Key_2}); // the most played list: two orders
+        QCOMPARE(rig.queueRows(), 2);
+        rig.press({Qt::Key_0, Qt::Key_3, Qt::Key_4});
+        QCOMPARE(rig.frontName(), QStringLiteral("f_search"));
+        rig.typeInitials(QStringLiteral("Z"));
+        rig.press({Qt::Key_Return});
+        QCOMPARE(rig.frontName(), QStringLiteral("f_song_list"));
+        QCOMPARE(rig.powerOff().requests, 1);
+        QCOMPARE(rig.queueRows(), 2);
+        QCOMPARE(rig.notifier().messages.size(), 1);
+    }
+
+    // The real command: one that hangs is refused at its time limit, one that fails at once;
+    // either way the room answers its keys meanwhile and says so once.
+    void refusedShutdownIsSaidOnceWhileKeysAreAnswered_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<int>("limitMs");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no answer") << QStringList{"sleep", "60"} << 1000 << "no answer within 1 s";
+        QTest::newRow("failing") << QStringList{"false"} << 30000 << "exit code 1";
+    }
+    void refusedShutdownIsSaidOnceWhileKeysAreAnswered() {
+        QFETCH(QStringList, command);
+        QFETCH(int, limitMs);
+        QFETCH(QString, reason);
+        room::CommandPowerOff powerOff(command, std::chrono::milliseconds(limitMs));
+        RoomRig rig(QStringLiteral("zzgj"), true, &powerOff);
+        rig.addSong(QStringLiteral("歌"), QStringLiteral("G"), QString());
+        rig.room().catalogue().orderSong(1);
+        openSearch(rig, true);
+        rig.typeInitials(QStringLiteral("ZZGJ"));
+        rig.press({Qt::Key_Return});
+        QVERIFY(powerOff.isRunning());
+        QVERIFY(rig.notifier().messages.isEmpty());
+        QCOMPARE(rig.queueRows(), 0);
+
+        rig.press({Qt::Key_0});
+        QCOMPARE(rig.frontName(), QStringLiteral("f_search"));
+        rig.press({Qt::Key_0, Qt::Key_6});
+        QCOMPARE(rig.frontName(), QStringLiteral("f_song_list"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(rig.notifier().messages.size(), 1, 20000);
+        const QString message = rig.notifier().messages.first();
+        QVERIFY2(message.startsWith(QStringLiteral("无法关闭计算机")) && message.contains(reason), qPrintable(message));
+        QTRY_VERIFY_WITH_TIMEOUT(!powerOff.isRunning(), 20000);
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.notifier().messages.size(), 1);
+        rig.press({Qt::Key_0});
+        QCOMPARE(rig.frontName(), QStringLiteral("f_main"));
+    }
+
+    // The menus that open a search unload the one left behind (here through the queue screen),
+    // so every search starts empty on letter page 1; the singer menu's 0 drops it.
+    void menusOpenTheSearchAfresh_data() {
+        QTest::addColumn<bool>("songSearch"); // the search left behind
+        QTest::addColumn<QList<int>>("reopen"); // keys on the main menu afterwards
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<int>("listMode");
+        QTest::newRow("main menu 2") << true << QList<int>{Qt::Key_2} << true << 2;
+        QTest::newRow("singer menu 4") << false << QList<int>{Qt::Key_3, Qt::Key_4} << true << 4;
+        QTest::newRow("singer menu 0") << false << QList<int>{Qt::Key_3, Qt::Key_0} << false << 4;
+    }
+    void menusOpenTheSearchAfresh() {
+        QFETCH(bool, songSearch);
+        QFETCH(QList<int>, reopen);
+        QFETCH(bool, loaded);
+        QFETCH(int, listMode);
+        RoomRig rig;
+        openSearch(rig, songSearch);
+        rig.typeInitials(QStringLiteral("AB"));
+        rig.press({Qt::Key_PageDown, Qt::Key_F4});
+        QCOMPARE(rig.frontName(), QStringLiteral("f_playlist"));
+        rig.press({Qt::Key_0});
+        QCOMPARE(rig.frontName(), QStringLiteral("f_main"));
+        for (int key : reopen)
+            rig.press({key});
+        auto *search = qobject_cast<room::SearchScreen *>(rig.screen(QStringLiteral("f_search")));
+        QCOMPARE(search->isLoaded(), loaded);
+        QCOMPARE(rig.room().state().selection.list_mode, listMode);
+        if (!loaded)
+            return;
+        QCOMPARE(rig.frontName(), QStringLiteral("f_search"));
+        QCOMPARE(rig.text(QStringLiteral("f_search"), QStringLiteral("Label_abc")), QString());
+        QCOMPARE(search->letterPage(), 1);
     }
 };
 

@@ -121,7 +121,7 @@ int buildInstallation(const InstallOptions &options, QTextStream &out, QTextStre
         requireFile(video.boldFont, QStringLiteral("the font"));
         const QString ffmpeg = QStandardPaths::findExecutable(options.ffmpeg);
         if (ffmpeg.isEmpty())
-            throw std::runtime_error(QStringLiteral("cannot find %1 (tools/install-deps installs it)").arg(options.ffmpeg).toStdString());
+            throw std::runtime_error(QStringLiteral("cannot find %1 (Debian package ffmpeg)").arg(options.ffmpeg).toStdString());
 
         QDir folder(folderPath);
         if (!folder.mkpath(QStringLiteral("data/pic")))

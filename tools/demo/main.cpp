@@ -1,4 +1,4 @@
-// demo_builder DIR [--jobs N] [--seconds S]: writes the demo installation into DIR.
+// songbooth-make-demo DIR [--jobs N] [--seconds S]: writes the demo installation into DIR.
 
 #include "installation.h"
 
@@ -8,15 +8,16 @@
 
 int main(int argc, char *argv[])
 {
-    // Pictures are drawn off screen; no display is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Pictures are drawn off screen: no display is needed, whichever one the environment names.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationVersion(QStringLiteral(SONGBOOTH_VERSION));
     // Progress is reported by this tool itself; the catalogue's own notes would only repeat it.
     QLoggingCategory::setFilterRules(QStringLiteral("songbooth.catalogue.debug=false"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes a demo installation of songbooth into a folder."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Folder of the installation."));
     QCommandLineOption jobs(QStringLiteral("jobs"), QStringLiteral("Songs encoded at once (default 2)."),
                             QStringLiteral("n"), QStringLiteral("2"));
