@@ -1,5 +1,4 @@
 #include "play_screen.h"
-#include "notifier.h"
 #include "room.h"
 #include "room_log.h"
 

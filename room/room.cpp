@@ -1,6 +1,5 @@
 #include "room.h"
 #include "key_codes.h"
-#include "notifier.h"
 #include "play_screen.h"
 #include "playlist_screen.h"
 #include "power_off.h"

@@ -2,7 +2,7 @@
 // A room on a real catalogue in a temporary folder: the test media linked into its data
 // folder, a real engine, the room window offscreen, a recorder for messages and power-off.
 
-#include "room/notifier.h"
+#include "ui/notifier.h"
 #include "room/power_off.h"
 #include "room/room.h"
 #include "room/room_window.h"
@@ -25,7 +25,7 @@ struct RoomFixture {
     std::unique_ptr<catalogue::Database> db;
     catalogue::Settings settings;
     std::unique_ptr<playback::Engine> engine;
-    room::RecordingNotifier notifier;
+    ui::RecordingNotifier notifier;
     room::RecordingPowerOff powerOff;
     std::unique_ptr<room::RoomWindow> window;
     std::unique_ptr<room::Room> room;

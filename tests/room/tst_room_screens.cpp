@@ -2,6 +2,7 @@
 // shared keys, and ending the program.
 
 #include "room_fixture.h"
+#include "ui/fonts.h"
 
 #include "room/fonts.h"
 #include "room/key_codes.h"
@@ -90,7 +91,7 @@ struct ListCatalogue {
 class RoomScreensTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { room::installFontSubstitutions(); }
+    void initTestCase() { ui::installFontSubstitutions(); }
 
     void keyCodes_data();
     void keyCodes();

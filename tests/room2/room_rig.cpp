@@ -1,4 +1,5 @@
 #include "room_rig.h"
+#include "ui/fonts.h"
 
 #include "room/fonts.h"
 #include "room/search_screen.h"
@@ -12,7 +13,7 @@
 namespace room2test {
 
 RoomRig::RoomRig(const QString &shutdownWord, bool start, room::PowerOff *powerOff) {
-    room::installFontSubstitutions();
+    ui::installFontSubstitutions();
     previous_dir_ = QDir::currentPath();
     QDir::setCurrent(dir_.path()); // the letter-page pictures are read from the working folder
     QDir(dir_.path()).mkpath(QStringLiteral("pic"));

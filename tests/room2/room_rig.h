@@ -3,7 +3,7 @@
 // screens: a real catalogue file in a temporary folder, the real engine (sound discarded),
 // real screens, and recorders in place of message boxes and the power switch.
 
-#include "room/notifier.h"
+#include "ui/notifier.h"
 #include "room/power_off.h"
 #include "room/room.h"
 #include "room/screen.h"
@@ -32,7 +32,7 @@ public:
     room::Room &room() { return *room_; }
     catalogue::Database &db() { return *db_; }
     room::RecordingPowerOff &powerOff() { return power_off_; }
-    room::RecordingNotifier &notifier() { return notifier_; }
+    ui::RecordingNotifier &notifier() { return notifier_; }
     QString folder() const { return dir_.path(); }
 
     qint64 addSinger(const QString &name, int kind, const QString &picfile = QString(), int hide = 0);
@@ -60,7 +60,7 @@ private:
     std::unique_ptr<catalogue::Database> db_;
     std::unique_ptr<QWidget> canvas_;
     std::unique_ptr<playback::Engine> engine_;
-    room::RecordingNotifier notifier_;
+    ui::RecordingNotifier notifier_;
     room::RecordingPowerOff power_off_;
     std::unique_ptr<room::Room> room_;
 };
