@@ -27,11 +27,12 @@ namespace {
 class PowerOffThenQuit : public room::PowerOff {
 public:
     explicit PowerOffThenQuit(room::PowerOff &system) : system_(system) {}
-    bool request(QString *error) override {
-        if (!system_.request(error))
-            return false;
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        return true;
+    void request(Answer answer) override {
+        system_.request([answer = std::move(answer)](bool accepted, const QString &error) {
+            answer(accepted, error);
+            if (accepted)
+                QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        });
     }
 
 private:
