@@ -51,7 +51,7 @@ void SearchScreen::activate() { markActive(); }
 void SearchScreen::show_letter_page(int page) {
     if (page < 1 || page > kPages)
         return;
-    const QString file = QDir::current().absoluteFilePath(pictureFile(isSongSearch(), page));
+    const QString file = QDir(room().state().working_folder).absoluteFilePath(pictureFile(isSongSearch(), page));
     QImageReader reader(file);
     picture_ = reader.read();
     if (picture_.isNull()) {
