@@ -1,6 +1,7 @@
 // songadmin: the staff program. Started in the installation's folder (setup.ini, ktv.db);
 // `songadmin --create-catalogue` makes an empty ktv.db there instead.
 #include "admin_context.h"
+#include "commands.h"
 #include "singer_form.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QTextStream>
 
 int main(int argc, char *argv[]) {
+    if (const auto code = admin::runCommand(argc, argv))
+        return *code;
     QTextStream err(stderr);
     if (argc == 2 && qstrcmp(argv[1], "--create-catalogue") == 0) {
         // Making the catalogue needs no display: it runs in set-up scripts too.
