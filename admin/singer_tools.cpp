@@ -13,11 +13,11 @@ namespace admin {
 
 namespace {
 
-// The row of a grid whose "编号" column holds `id`, or -1.
-int rowOfId(const QAbstractItemModel &model, qint64 id) {
+// The row of a grid whose column `idColumn` holds `id`, or -1.
+int rowOfId(const QAbstractItemModel &model, const QString &idColumn, qint64 id) {
     int column = -1;
     for (int c = 0; c < model.columnCount() && column < 0; ++c)
-        if (model.headerData(c, Qt::Horizontal).toString() == QLatin1String("编号"))
+        if (model.headerData(c, Qt::Horizontal).toString() == idColumn)
             column = c;
     if (column < 0)
         return -1;
@@ -69,7 +69,7 @@ void SingerForm::openSong(qint64 songId) {
             return;
         }
         load_singers();
-        const int row = rowOfId(*grid_->model(), singers.first());
+        const int row = rowOfId(*grid_->model(), catalogue::singer_grid::kId, singers.first());
         if (row < 0) {
             ctx_.notifier.message(
                 QStringLiteral("歌曲 %1 的歌星 %2 不在歌星列表中, 无法在歌曲管理中打开").arg(songId).arg(singers.first()));
@@ -80,7 +80,7 @@ void SingerForm::openSong(qint64 songId) {
         if (!song_form_)
             return;
         if (auto *grid = song_form_->findChild<QTableView *>(QStringLiteral("DataGrid1")))
-            if (const int songRow = rowOfId(*grid->model(), songId); songRow >= 0)
+            if (const int songRow = rowOfId(*grid->model(), catalogue::song_grid::kId, songId); songRow >= 0)
                 setCurrentRow(*grid, songRow);
         bringToFront(song_form_);
     });

@@ -31,18 +31,46 @@ ProbeBatch::ProbeBatch(Options options, QObject *parent) : QObject(parent), opti
 
 ProbeBatch::~ProbeBatch() {
     running_ = false;
-    for (auto &helper : helpers_) {
-        if (helper->process) {
-            helper->process->disconnect(this);
-            helper->process->kill();
-            helper->process->waitForFinished(1000);
-            delete helper->process;
-        }
+    for (auto &helper : helpers_)
+        stopHelper(*helper);
+    // Helpers told to end (their input closed) are let finish, so none outlives the batch.
+    for (const QPointer<QProcess> &process : std::as_const(ending_)) {
+        if (!process)
+            continue;
+        if (!process->waitForFinished(2000))
+            process->kill();
+        process->waitForFinished(1000);
+        delete process.data();
     }
+}
+
+void ProbeBatch::stopHelper(Helper &helper) {
+    helper.timer.stop();
+    if (!helper.process)
+        return;
+    QProcess *process = helper.process;
+    helper.process = nullptr;
+    process->disconnect(this);
+    process->kill();
+    process->waitForFinished(1000);
+    process->deleteLater();
+}
+
+void ProbeBatch::endHelper(Helper &helper) {
+    helper.timer.stop();
+    if (!helper.process)
+        return;
+    QProcess *process = helper.process;
+    helper.process = nullptr;
+    process->disconnect(this);
+    process->closeWriteChannel(); // the helper ends when its input ends
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    ending_.append(process);
 }
 
 void ProbeBatch::start(const QStringList &paths) {
     cancel();
+    ending_.removeAll(nullptr);
     paths_ = paths;
     next_ = 0;
     answered_ = 0;
@@ -71,16 +99,8 @@ void ProbeBatch::cancel() {
     if (!running_)
         return;
     running_ = false;
-    for (auto &helper : helpers_) {
-        helper->timer.stop();
-        if (helper->process) {
-            helper->process->disconnect(this);
-            helper->process->kill();
-            helper->process->waitForFinished(1000);
-            helper->process->deleteLater();
-            helper->process = nullptr;
-        }
-    }
+    for (auto &helper : helpers_)
+        stopHelper(*helper);
     emit finished(true);
 }
 
@@ -111,9 +131,7 @@ void ProbeBatch::startHelper(Helper &helper) {
         const QString why = QStringLiteral("the file probe %1 cannot be started: %2")
                                 .arg(options_.program, process->errorString());
         qCWarning(lcPlayback).noquote() << why;
-        helper.process = nullptr;
-        process->deleteLater();
-        helper.timer.stop();
+        stopHelper(helper);
         while (running_ && next_ < paths_.size())
             report(next_++, probe_failure(why));
         finishIfDone();
@@ -126,13 +144,7 @@ void ProbeBatch::feed(Helper &helper) {
     if (!running_ || !helper.process || !helper.ready || helper.current >= 0)
         return;
     if (next_ >= paths_.size()) {
-        // Nothing left for this helper: closing its input ends it.
-        helper.timer.stop();
-        QProcess *process = helper.process;
-        helper.process = nullptr;
-        process->disconnect(this);
-        process->closeWriteChannel();
-        connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        endHelper(helper); // nothing left for this helper
         return;
     }
     helper.current = next_++;
@@ -176,25 +188,14 @@ void ProbeBatch::helperTimedOut(Helper &helper) {
                                   .arg(options_.time_limit_ms / 1000.0)
                             : QStringLiteral("the file probe did not start within %1 s")
                                   .arg(options_.start_limit_ms / 1000.0);
-    if (helper.process) {
-        helper.process->disconnect(this);
-        helper.process->kill();
-        helper.process->waitForFinished(1000);
-        helper.process->deleteLater();
-        helper.process = nullptr;
-    }
+    stopHelper(helper);
     qCWarning(lcPlayback).noquote() << why << (helper.current >= 0 ? paths_[helper.current] : QString());
     helperEnded(helper, why);
 }
 
 void ProbeBatch::helperEnded(Helper &helper, const QString &why) {
     QPointer<ProbeBatch> alive(this);
-    helper.timer.stop();
-    if (helper.process) {
-        helper.process->disconnect(this);
-        helper.process->deleteLater();
-        helper.process = nullptr;
-    }
+    stopHelper(helper);
     const int index = helper.current;
     helper.current = -1;
     if (index >= 0)
@@ -216,16 +217,8 @@ void ProbeBatch::finishIfDone() {
     if (!running_ || answered_ < paths_.size())
         return;
     running_ = false;
-    for (auto &helper : helpers_) {
-        helper->timer.stop();
-        if (helper->process) {
-            QProcess *process = helper->process;
-            helper->process = nullptr;
-            process->disconnect(this);
-            process->closeWriteChannel();
-            connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        }
-    }
+    for (auto &helper : helpers_)
+        endHelper(*helper);
     emit finished(false);
 }
 

@@ -8,10 +8,13 @@
 #include "file_check.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
 #include <vector>
+
+class QProcess;
 
 namespace playback {
 
@@ -42,6 +45,8 @@ signals:
 private:
     struct Helper;
     void startHelper(Helper &helper);
+    void stopHelper(Helper &helper); // kills it
+    void endHelper(Helper &helper);  // closes its input, so it ends by itself
     void feed(Helper &helper);
     void readAnswers(Helper &helper);
     void helperTimedOut(Helper &helper);
@@ -56,6 +61,7 @@ private:
     bool running_ = false;
     int generation_ = 0; // which start() the helpers belong to
     std::vector<std::unique_ptr<Helper>> helpers_;
+    QList<QPointer<QProcess>> ending_; // helpers whose input was closed
 };
 
 } // namespace playback
