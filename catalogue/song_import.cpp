@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 
@@ -214,6 +215,7 @@ ImportSummary SongImport::run(const QString &dataFolder, const QString &folder, 
             if (chunkFull) {
                 db_.commit();
                 open = false;
+                QThread::msleep(pause_ms_); // another writer's turn
             }
             if (progress && (chunkFull || (!open && (i + 1) % 256 == 0)) && !progress(i + 1, total)) {
                 import.undo();

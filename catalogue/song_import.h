@@ -3,9 +3,11 @@
 // .mpg .mpeg, any case) under the folder that the catalogue does not name yet, its title and
 // singers read from the file name (song_names.h), new singers made on the way.
 //
-// The work is committed in short chunks (a tenth of a second or a few hundred songs), so that
-// a room writing to the same catalogue waits no longer than one chunk; an import that is
-// cancelled or fails removes every row it added, so it still counts as all or nothing.
+// The work is committed in short chunks (a few hundredths of a second or a few hundred songs)
+// with a pause after each, so that a room writing to the same catalogue gets its turn soon:
+// a waiting writer retries on its own clock, and one that keeps missing the short moments
+// between two chunks would wait for the whole import. An import that is cancelled or fails
+// removes every row it added, so it still counts as all or nothing.
 
 #include "database.h"
 #include "pinyin.h"
@@ -57,17 +59,23 @@ public:
     // catalogue refuses a change.
     ImportSummary run(const QString &dataFolder, const QString &folder, const Progress &progress = {});
 
-    // A chunk ends after `rows` songs or `milliseconds`, whichever comes first.
-    void setChunkLimits(int rows, int milliseconds) {
+    // A chunk ends after `rows` songs or `milliseconds`, whichever comes first; the next one
+    // starts `pauseMilliseconds` later.
+    void setChunkLimits(int rows, int milliseconds, int pauseMilliseconds = 30) {
         chunk_rows_ = rows;
         chunk_ms_ = milliseconds;
+        pause_ms_ = pauseMilliseconds;
     }
 
 private:
     Database &db_;
     PinyinAbbreviator &pinyin_;
+    // The writer's turn: chunks of 40 ms and pauses of 30 ms do not keep step with the
+    // 100 ms between a waiting SQLite writer's later tries, so one of them soon falls into
+    // a pause.
     int chunk_rows_ = 400;
-    int chunk_ms_ = 100;
+    int chunk_ms_ = 40;
+    int pause_ms_ = 30;
 };
 
 } // namespace catalogue
