@@ -23,6 +23,7 @@ CheckWindow::CheckWindow(AdminContext &context, SongFileCheck::Options options, 
       open_song_(std::move(openSong)) {
     setObjectName(QStringLiteral("f_check_files"));
     setWindowTitle(QStringLiteral("检查歌曲文件"));
+    setAttribute(Qt::WA_QuitOnClose, false); // the program ends with its main window
 
     start_ = makeButton(this, QStringLiteral("Command_start"), QStringLiteral("开始检查"), 1215);
     cancel_ = makeButton(this, QStringLiteral("Command_cancel"), QStringLiteral("取消"), 1215);

@@ -37,6 +37,7 @@ QString summaryText(const catalogue::ImportSummary &s) {
 ImportWindow::ImportWindow(AdminContext &context, QWidget *parent) : QWidget(parent, Qt::Window), ctx_(context) {
     setObjectName(QStringLiteral("f_import_songs"));
     setWindowTitle(QStringLiteral("导入歌曲目录"));
+    setAttribute(Qt::WA_QuitOnClose, false); // the program ends with its main window
     chooseFolder = [](QWidget *parent, const QString &start) -> std::optional<QString> {
         const QString chosen = QFileDialog::getExistingDirectory(parent, QStringLiteral("选择歌曲目录"), start);
         if (chosen.isEmpty())
