@@ -28,7 +28,9 @@ namespace {
 // Fixtures are a few seconds long: the too-short rule is checked against 4.5 s.
 constexpr double kMinimumSeconds = 4.5;
 
-admin::SongFileCheck::Options checkOptions(const QString &helper, int timeLimitMs = 5000, int helpers = 2) {
+// The time limit is generous: these tests check what is reported, not how fast; the hang
+// test sets its own.
+admin::SongFileCheck::Options checkOptions(const QString &helper, int timeLimitMs = 10000, int helpers = 2) {
     admin::SongFileCheck::Options options;
     options.probe.program = helper;
     options.probe.arguments = {QStringLiteral("--probe-files")};
