@@ -2,6 +2,7 @@
 // the current folder: setup.ini, ktv.db); `songadmin --create-catalogue [FOLDER]` makes an
 // empty ktv.db there instead. Exit status: 0, 1 when it could not start, 2 for a wrong command line.
 #include "admin_context.h"
+#include "commands.h"
 #include "singer_form.h"
 
 #include "launch/command_line.h"
@@ -19,11 +20,16 @@ const QString kCreateCatalogue = QStringLiteral("--create-catalogue");
 const launch::Program kProgram{
     QStringLiteral("songadmin"),
     QStringLiteral("The staff program of a karaoke room: keeps its songs and singers."),
-    {{kCreateCatalogue, QStringLiteral("make an empty catalogue (ktv.db) in the folder and exit")}}};
+    {{kCreateCatalogue, QStringLiteral("make an empty catalogue (ktv.db) in the folder and exit")},
+     // Read by admin::runCommand before this parser; listed here for --help.
+     {QStringLiteral("--import-songs FOLDER"), QStringLiteral("add a song for every song file under FOLDER and exit")},
+     {QStringLiteral("--check-files"), QStringLiteral("report the songs whose files will not play and exit")}}};
 
 } // namespace
 
 int main(int argc, char *argv[]) {
+    if (const auto code = admin::runCommand(argc, argv))
+        return *code;
     const launch::Invocation invocation = launch::parseCommandLine(kProgram, launch::argumentsOf(argc, argv));
     if (invocation.action != launch::Invocation::Action::Run)
         return launch::answer(kProgram, invocation);

@@ -95,6 +95,10 @@ void SingerForm::buildControls() {
     records->addWidget(add);
     records->addWidget(cor);
     records->addWidget(del);
+    auto *importSongs = makeButton(this, QStringLiteral("Command_import_songs"), QStringLiteral("导入歌曲目录"), 1215);
+    auto *checkFiles = makeButton(this, QStringLiteral("Command_check_files"), QStringLiteral("检查歌曲文件"), 1215);
+    records->addWidget(importSongs);
+    records->addWidget(checkFiles);
     records->addStretch();
     layout->addLayout(records, 5, 0, 1, 4);
 
@@ -122,6 +126,8 @@ void SingerForm::buildControls() {
     connect(add, &QPushButton::clicked, this, &SingerForm::Command_add_Click);
     connect(cor, &QPushButton::clicked, this, &SingerForm::Command_cor_Click);
     connect(del, &QPushButton::clicked, this, &SingerForm::Command_del_Click);
+    connect(importSongs, &QPushButton::clicked, this, &SingerForm::Command_import_songs_Click);
+    connect(checkFiles, &QPushButton::clicked, this, &SingerForm::Command_check_files_Click);
 }
 
 void SingerForm::placeWindow() { placeAtTopCentre(this, 9500, 3250 + 1500); }

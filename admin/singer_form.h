@@ -17,6 +17,8 @@ class QTableView;
 
 namespace admin {
 
+class CheckWindow;
+class ImportWindow;
 class SongForm;
 
 class SingerForm : public QWidget {
@@ -38,6 +40,10 @@ public:
     void Command_song_Click();
     void Command_autoadd_Click();
     void Command_convert_Click();
+    void Command_import_songs_Click();
+    void Command_check_files_Click();
+    // Shows a song's record: its first singer becomes current and the song window opens on it.
+    void openSong(qint64 songId);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -66,6 +72,8 @@ private:
     QPushButton *autoadd_ = nullptr;
     int singer_kind_ = 1;
     QPointer<SongForm> song_form_;
+    QPointer<ImportWindow> import_window_;
+    QPointer<CheckWindow> check_window_;
 };
 
 } // namespace admin

@@ -1,0 +1,245 @@
+#include "song_import.h"
+
+#include "admin_catalogue.h"
+#include "catalogue_log.h"
+#include "song_names.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+
+namespace catalogue {
+
+namespace {
+
+// Names and stored file names compare as the catalogue compares text: ASCII letters
+// without regard to case.
+QString comparable(const QString &text) {
+    QString folded = text;
+    for (QChar &c : folded)
+        if (c.unicode() < 128)
+            c = c.toLower();
+    return folded;
+}
+
+// A stored s_songfile as the import writes it: "/" between folders, no leading "/".
+QString comparableSongFile(const QString &stored) {
+    QString path = stored;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    return comparable(path);
+}
+
+bool inside(const QString &root, const QString &path) {
+    return path == root || path.startsWith(root + QLatin1Char('/'));
+}
+
+struct FoundFiles {
+    QStringList relative; // relative to the data folder, sorted
+    QStringList left_out;
+};
+
+FoundFiles findSongFiles(const QString &root, const QString &folder) {
+    FoundFiles found;
+    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (!isSongFileName(info.fileName()))
+            continue;
+        const QString relative = path.mid(root.size() + 1);
+        if (info.isSymLink() && !inside(root, info.canonicalFilePath())) {
+            found.left_out.append(relative);
+            continue;
+        }
+        found.relative.append(relative);
+    }
+    std::sort(found.relative.begin(), found.relative.end());
+    return found;
+}
+
+// One import from start to end: what the catalogue holds, what was added, the open chunk.
+class ImportRun {
+public:
+    ImportRun(Database &db, PinyinAbbreviator &pinyin, const QString &pictureFolder)
+        : db_(db), catalogue_(db), pinyin_(pinyin) {
+        for (const Row &row : db_.query(QStringLiteral("select sg_id, sg_name from singer order by sg_id")))
+            singers_.insert(comparable(row.text(QStringLiteral("sg_name"))), row.value(0).toLongLong());
+        for (const Row &row : db_.query(QStringLiteral("select s_songfile from song")))
+            files_.insert(comparableSongFile(row.value(0).toString()));
+        const QStringList pictures = QDir(pictureFolder).entryList(QDir::Files);
+        for (const QString &picture : pictures)
+            if (picture.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
+                pictures_.insert(comparable(picture.chopped(4)), picture);
+        pinyin_.initialOf(QStringLiteral("a")); // the spell table is read before any chunk
+    }
+
+    bool has(const QString &relative) const { return files_.contains(comparableSongFile(relative)); }
+
+    // Adds the song of one file; a chunk is open.
+    void add(const QString &relative, ImportSummary &summary) {
+        const QString base = QFileInfo(relative).completeBaseName();
+        const SongName name = parseSongFileName(base, [this](const QString &n) { return singers_.contains(comparable(n)); });
+        QStringList ids;
+        for (const QString &singer : name.singers)
+            ids.append(QString::number(singerId(singer, summary)));
+        SongRecord song;
+        song.singer = ids.join(QLatin1Char(','));
+        song.name = name.title;
+        song.name_short = pinyin_.songKey(name.title);
+        song.language = languageOfTitle(name.title);
+        song.type = ids.size() == 2 ? 1 : 0;
+        // Vocal on the first side (VideoCD) or the first stream (MPEG-2), music on the other.
+        song.sing_channel = 0;
+        song.music_channel = 1;
+        song.volume = 100;
+        song.songfile = relative;
+        added_songs_.append(catalogue_.addSong(song));
+        files_.insert(comparableSongFile(relative));
+        ++summary.added;
+        if (ids.size() == 2)
+            ++summary.duets;
+        if (name.singers.isEmpty())
+            summary.without_singer.append(relative);
+    }
+
+    // Removes every row this import added, in one transaction.
+    void undo() {
+        std::vector<QVariantList> songs, singers;
+        for (qint64 id : std::as_const(added_songs_))
+            songs.push_back({id});
+        for (qint64 id : std::as_const(added_singers_))
+            singers.push_back({id});
+        db_.transaction([&] {
+            db_.executeMany(QStringLiteral("delete from song where s_id=?"), songs);
+            db_.executeMany(QStringLiteral("delete from singer where sg_id=?"), singers);
+        });
+    }
+
+private:
+    qint64 singerId(const QString &name, ImportSummary &summary) {
+        const QString key = comparable(name);
+        if (const auto found = singers_.constFind(key); found != singers_.constEnd())
+            return found.value();
+        SingerRecord singer;
+        singer.name = name;
+        singer.name_short = pinyin_.singerKey(name);
+        singer.kind = 1;
+        singer.picfile = pictures_.value(key);
+        const qint64 id = catalogue_.addSinger(singer);
+        singers_.insert(key, id);
+        added_singers_.append(id);
+        ++summary.singers_added;
+        return id;
+    }
+
+    Database &db_;
+    AdminCatalogue catalogue_;
+    PinyinAbbreviator &pinyin_;
+    QHash<QString, qint64> singers_;  // comparable name -> first sg_id of that name
+    QSet<QString> files_;             // comparable stored file names
+    QHash<QString, QString> pictures_; // comparable singer name -> picture file
+    QList<qint64> added_songs_;
+    QList<qint64> added_singers_;
+};
+
+ImportSummary cancelledSummary(int files) {
+    ImportSummary summary;
+    summary.files = files;
+    summary.cancelled = true;
+    return summary;
+}
+
+} // namespace
+
+bool isSongFileName(const QString &fileName) {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    return suffix == QLatin1String("dat") || suffix == QLatin1String("vob") || suffix == QLatin1String("mpg")
+           || suffix == QLatin1String("mpeg");
+}
+
+ImportFolderProblem SongImport::checkFolder(const QString &dataFolder, const QString &folder) {
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.exists())
+        return ImportFolderProblem::Missing;
+    if (!info.isDir())
+        return ImportFolderProblem::NotAFolder;
+    if (!info.isReadable() || !info.isExecutable())
+        return ImportFolderProblem::Unreadable;
+    const QString root = QDir(dataFolder).canonicalPath();
+    if (root.isEmpty() || !inside(root, info.canonicalFilePath()))
+        return ImportFolderProblem::OutsideDataFolder;
+    return ImportFolderProblem::None;
+}
+
+ImportSummary SongImport::run(const QString &dataFolder, const QString &folder, const Progress &progress) {
+    if (const auto problem = checkFolder(dataFolder, folder); problem != ImportFolderProblem::None)
+        throw ImportError(problem, folder);
+    const QString root = QDir(dataFolder).canonicalPath();
+    const FoundFiles found = findSongFiles(root, QFileInfo(folder).canonicalFilePath());
+
+    ImportSummary summary;
+    summary.files = int(found.relative.size());
+    summary.left_out = found.left_out;
+    ImportRun import(db_, pinyin_, QDir(dataFolder).filePath(QStringLiteral("pic")));
+    const int total = summary.files;
+    if (progress && !progress(0, total))
+        return cancelledSummary(total);
+
+    bool open = false;
+    QElapsedTimer chunkClock;
+    int inChunk = 0;
+    try {
+        for (int i = 0; i < total; ++i) {
+            const QString &relative = found.relative[i];
+            if (import.has(relative)) {
+                ++summary.skipped;
+            } else {
+                if (!open) {
+                    db_.begin();
+                    open = true;
+                    chunkClock.start();
+                    inChunk = 0;
+                }
+                import.add(relative, summary);
+                ++inChunk;
+            }
+            const bool chunkFull = open && (inChunk >= chunk_rows_ || chunkClock.elapsed() >= chunk_ms_);
+            if (chunkFull) {
+                db_.commit();
+                open = false;
+                QThread::msleep(pause_ms_); // another writer's turn
+            }
+            if (progress && (chunkFull || (!open && (i + 1) % 256 == 0)) && !progress(i + 1, total)) {
+                import.undo();
+                qCInfo(lcCatalogue) << "song import cancelled after" << i + 1 << "of" << total << "files; nothing kept";
+                return cancelledSummary(total);
+            }
+        }
+        if (open)
+            db_.commit();
+    } catch (...) {
+        if (open)
+            db_.rollback();
+        try {
+            import.undo();
+        } catch (const DbError &e) {
+            qCWarning(lcCatalogue) << "the failed song import could not remove what it added:" << e.message();
+        }
+        throw;
+    }
+    if (progress)
+        progress(total, total);
+    qCInfo(lcCatalogue) << "song import added" << summary.added << "songs and" << summary.singers_added << "singers;"
+                        << summary.skipped << "files were in the catalogue already";
+    return summary;
+}
+
+} // namespace catalogue

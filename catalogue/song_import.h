@@ -1,0 +1,81 @@
+#pragma once
+// Fills the catalogue from a folder of song files: one song for every song file (.dat .vob
+// .mpg .mpeg, any case) under the folder that the catalogue does not name yet, its title and
+// singers read from the file name (song_names.h), new singers made on the way.
+//
+// The work is committed in short chunks (a few hundredths of a second or a few hundred songs)
+// with a pause after each, so that a room writing to the same catalogue gets its turn soon:
+// a waiting writer retries on its own clock, and one that keeps missing the short moments
+// between two chunks would wait for the whole import. An import that is cancelled or fails
+// removes every row it added, so it still counts as all or nothing.
+
+#include "database.h"
+#include "pinyin.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <stdexcept>
+
+namespace catalogue {
+
+struct ImportSummary {
+    int files = 0;              // song files found under the folder
+    int added = 0;              // songs added
+    int skipped = 0;            // files the catalogue already names
+    int singers_added = 0;
+    int duets = 0;              // songs added with two singers
+    QStringList without_singer; // files whose names fit no layout: added with the title alone
+    QStringList left_out;       // links that lead out of the data folder: not added
+    bool cancelled = false;     // cancelled: nothing of this import remains
+};
+
+enum class ImportFolderProblem { None, Missing, NotAFolder, Unreadable, OutsideDataFolder };
+
+class ImportError : public std::runtime_error {
+public:
+    ImportError(ImportFolderProblem problem, const QString &folder)
+        : std::runtime_error(folder.toStdString()), problem(problem), folder(folder) {}
+    ImportFolderProblem problem;
+    QString folder;
+};
+
+// True for the file names the import takes: .dat, .vob, .mpg, .mpeg in any case.
+bool isSongFileName(const QString &fileName);
+
+class SongImport {
+public:
+    // Called between chunks with (files done, files in all); returning false cancels.
+    using Progress = std::function<bool(int done, int total)>;
+
+    SongImport(Database &db, PinyinAbbreviator &pinyin) : db_(db), pinyin_(pinyin) {}
+
+    // Whether `folder` can be imported into the installation whose data folder is `dataFolder`.
+    static ImportFolderProblem checkFolder(const QString &dataFolder, const QString &folder);
+
+    // Imports `folder` (absolute, or relative to the working folder). Throws ImportError when
+    // the folder cannot be imported, DbError (after removing what it added) when the
+    // catalogue refuses a change.
+    ImportSummary run(const QString &dataFolder, const QString &folder, const Progress &progress = {});
+
+    // A chunk ends after `rows` songs or `milliseconds`, whichever comes first; the next one
+    // starts `pauseMilliseconds` later.
+    void setChunkLimits(int rows, int milliseconds, int pauseMilliseconds = 30) {
+        chunk_rows_ = rows;
+        chunk_ms_ = milliseconds;
+        pause_ms_ = pauseMilliseconds;
+    }
+
+private:
+    Database &db_;
+    PinyinAbbreviator &pinyin_;
+    // The writer's turn: chunks of 40 ms and pauses of 30 ms do not keep step with the
+    // 100 ms between a waiting SQLite writer's later tries, so one of them soon falls into
+    // a pause.
+    int chunk_rows_ = 400;
+    int chunk_ms_ = 40;
+    int pause_ms_ = 30;
+};
+
+} // namespace catalogue

@@ -1,0 +1,373 @@
+// Filling the catalogue from a folder of song files: what a file name says, the rows an
+// import writes, a second import, cancel, a room writing meanwhile, the command and the window.
+#include "admin_fixture.h"
+
+#include "admin/commands.h"
+#include "admin/import_window.h"
+#include "admin/singer_form.h"
+#include "catalogue/room_catalogue.h"
+#include "catalogue/song_import.h"
+#include "catalogue/song_names.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTest>
+#include <QTextStream>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+// The room's side of the catalogue on a connection of its own, in a thread of its own:
+// orders a song and takes it off the queue again, over and over, until told to stop.
+class RoomWriter : public QThread {
+public:
+    RoomWriter(QString file, qint64 songId) : file_(std::move(file)), song_(songId) {}
+    std::atomic<bool> stop{false};
+    std::atomic<int> writes{0};
+    std::atomic<int> failures{0};
+    QSemaphore wrote;
+    QString firstError;
+
+protected:
+    void run() override {
+        auto db = catalogue::Database::open(file_);
+        catalogue::RoomCatalogue room(*db);
+        while (!stop) {
+            try {
+                room.removeFromQueue(room.orderSong(song_));
+                ++writes;
+                wrote.release();
+            } catch (const catalogue::DbError &e) {
+                if (failures++ == 0)
+                    firstError = e.message();
+            }
+        }
+    }
+
+private:
+    QString file_;
+    qint64 song_;
+};
+
+struct ImportRow {
+    QString singer, name, name_short;
+    int language = 0, type = 0, sing = -1, music = -1, volume = -1;
+};
+
+ImportRow songWithFile(AdminFixture &fx, const QString &file) {
+    const auto row = fx.db().queryOne(QStringLiteral("select * from song where s_songfile=?"), {file});
+    if (!row)
+        return {};
+    return ImportRow{row->text(QStringLiteral("s_singer")),          row->text(QStringLiteral("s_name")),
+                     row->text(QStringLiteral("s_name_short")),      int(row->integer(QStringLiteral("s_language"))),
+                     int(row->integer(QStringLiteral("s_type"))),    int(row->integer(QStringLiteral("s_sing_channel"))),
+                     int(row->integer(QStringLiteral("s_music_channel"))), int(row->integer(QStringLiteral("s_volume")))};
+}
+
+QString idOf(AdminFixture &fx, const QString &singer) {
+    return QString::number(fx.catalogue().singerIdByName(singer).value_or(-1));
+}
+
+int count(AdminFixture &fx, const QString &table) {
+    return fx.db().scalar(QStringLiteral("select count(*) from ") + table).toInt();
+}
+
+} // namespace
+
+class ImportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fileNamesGiveTitleAndSingers_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("known");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("singers");
+        const QStringList none;
+        const QStringList ldh{QStringLiteral("刘德华")};
+        QTest::newRow("singer-title") << "刘德华-忘情水" << none << "忘情水" << ldh;
+        QTest::newRow("singer - title") << "刘德华 - 忘情水" << none << "忘情水" << ldh;
+        QTest::newRow("title(singer)") << "忘情水(刘德华)" << none << "忘情水" << ldh;
+        QTest::newRow("full-width brackets") << "忘情水（刘德华）" << none << "忘情水" << ldh;
+        QTest::newRow("number space") << "0123 刘德华-忘情水" << none << "忘情水" << ldh;
+        QTest::newRow("number dot") << "0123.刘德华 - 忘情水" << none << "忘情水" << ldh;
+        QTest::newRow("number dash") << "0123-刘德华-忘情水" << none << "忘情水" << ldh;
+        QTest::newRow("known singer second") << "忘情水-刘德华" << ldh << "忘情水" << ldh;
+        QTest::newRow("unknown: first side") << "忘情水-刘德华" << none << "刘德华" << QStringList{"忘情水"};
+        QTest::newRow("known singer outside brackets") << "刘德华(忘情水)" << ldh << "忘情水" << ldh;
+        QTest::newRow("digits in a title") << "2002年的第一场雪-刀郎" << QStringList{"刀郎"} << "2002年的第一场雪"
+                                           << QStringList{"刀郎"};
+        QTest::newRow("title after a dash in it") << "刘德华 - 忘情水-live" << none << "忘情水-live" << ldh;
+        QTest::newRow("duet &") << "刘德华&陈慧琳-笨小孩" << none << "笨小孩" << QStringList{"刘德华", "陈慧琳"};
+        QTest::newRow("duet 、") << "笨小孩(刘德华、陈慧琳)" << none << "笨小孩" << QStringList{"刘德华", "陈慧琳"};
+        QTest::newRow("duet ,") << "刘德华,陈慧琳 - 笨小孩" << none << "笨小孩" << QStringList{"刘德华", "陈慧琳"};
+        QTest::newRow("duet known second") << "笨小孩-刘德华／陈慧琳" << ldh << "笨小孩" << QStringList{"刘德华", "陈慧琳"};
+        QTest::newRow("a known name with &") << "Simon & Garfunkel - The Boxer" << QStringList{"Simon & Garfunkel"}
+                                             << "The Boxer" << QStringList{"Simon & Garfunkel"};
+        QTest::newRow("three names: one singer") << "A&B&C-Song" << none << "Song" << QStringList{"A&B&C"};
+        QTest::newRow("no layout") << "月亮代表我的心" << none << "月亮代表我的心" << none;
+        QTest::newRow("number and title only") << "0123-月亮代表我的心" << none << "月亮代表我的心" << none;
+        QTest::newRow("digits are no singer") << "月亮代表我的心(1977)" << none << "月亮代表我的心" << none;
+    }
+    void fileNamesGiveTitleAndSingers() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, known);
+        QFETCH(QString, title);
+        QFETCH(QStringList, singers);
+        const catalogue::SongName parsed =
+            catalogue::parseSongFileName(name, [&](const QString &n) { return known.contains(n); });
+        QCOMPARE(parsed.title, title);
+        QCOMPARE(parsed.singers, singers);
+        QCOMPARE(parsed.fits, !singers.isEmpty());
+    }
+
+    void titleScriptGivesTheLanguage_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("language");
+        QTest::newRow("Han") << "忘情水" << 1;
+        QTest::newRow("Latin") << "Yesterday Once More" << 4;
+        QTest::newRow("Han and Latin") << "我的 Love" << 1;
+        QTest::newRow("Hangul") << "사랑해요" << 6;
+        QTest::newRow("kana with Han") << "桜の花" << 5;
+        QTest::newRow("katakana") << "カラオケ" << 5;
+        QTest::newRow("digits") << "1999" << 1;
+    }
+    void titleScriptGivesTheLanguage() {
+        QFETCH(QString, title);
+        QFETCH(int, language);
+        QCOMPARE(catalogue::languageOfTitle(title), language);
+    }
+
+    void importWritesSongsSingersDuetsAndKeys() {
+        AdminFixture fx;
+        fx.addSinger(QStringLiteral("刀郎"), 1);
+        fx.writeFile(QStringLiteral("pic/刘德华.jpg"));
+        const QStringList files{
+            QStringLiteral("new/刘德华-忘情水.dat"),       QStringLiteral("new/sub/0123 刘德华 - 冰雨.VOB"),
+            QStringLiteral("new/月亮代表我的心(邓丽君).mpg"), QStringLiteral("new/2002年的第一场雪-刀郎.mpeg"),
+            QStringLiteral("new/刘德华&陈慧琳-笨小孩.vob"),  QStringLiteral("new/Hello World.dat"),
+            QStringLiteral("new/Korean Star-사랑해.vob"),    QStringLiteral("new/readme.txt"),
+            QStringLiteral("new/cover.jpg")};
+        for (const QString &file : files)
+            fx.writeFile(file, QByteArray()); // no decoding: empty files do
+        catalogue::SongImport import(fx.db(), fx.context().pinyin);
+        const catalogue::ImportSummary summary = import.run(fx.dataFolder(), fx.dataFolder() + QStringLiteral("/new"));
+
+        QCOMPARE(summary.files, 7);
+        QCOMPARE(summary.added, 7);
+        QCOMPARE(summary.skipped, 0);
+        QCOMPARE(summary.singers_added, 4); // 刘德华, 邓丽君, 陈慧琳, Korean Star; 刀郎 was there
+        QCOMPARE(summary.duets, 1);
+        QCOMPARE(summary.without_singer, QStringList{QStringLiteral("new/Hello World.dat")});
+        QVERIFY(!summary.cancelled);
+
+        const QString ldh = idOf(fx, QStringLiteral("刘德华"));
+        const auto song = songWithFile(fx, QStringLiteral("new/刘德华-忘情水.dat"));
+        QCOMPARE(song.singer, ldh);
+        QCOMPARE(song.name, QStringLiteral("忘情水"));
+        QCOMPARE(song.name_short, QStringLiteral("wqs"));
+        QCOMPARE(song.language, 1);
+        QCOMPARE(song.type, 0);
+        QCOMPARE(song.sing, 0);
+        QCOMPARE(song.music, 1);
+        QCOMPARE(song.volume, 100);
+        QCOMPARE(songWithFile(fx, QStringLiteral("new/sub/0123 刘德华 - 冰雨.VOB")).name, QStringLiteral("冰雨"));
+        QCOMPARE(songWithFile(fx, QStringLiteral("new/sub/0123 刘德华 - 冰雨.VOB")).singer, ldh);
+        QCOMPARE(songWithFile(fx, QStringLiteral("new/月亮代表我的心(邓丽君).mpg")).singer, idOf(fx, QStringLiteral("邓丽君")));
+        QCOMPARE(songWithFile(fx, QStringLiteral("new/2002年的第一场雪-刀郎.mpeg")).singer, idOf(fx, QStringLiteral("刀郎")));
+        QCOMPARE(songWithFile(fx, QStringLiteral("new/2002年的第一场雪-刀郎.mpeg")).name_short, QStringLiteral("2002nddycx"));
+        const auto duet = songWithFile(fx, QStringLiteral("new/刘德华&陈慧琳-笨小孩.vob"));
+        QCOMPARE(duet.singer, ldh + QLatin1Char(',') + idOf(fx, QStringLiteral("陈慧琳")));
+        QCOMPARE(duet.type, 1);
+        const auto latin = songWithFile(fx, QStringLiteral("new/Hello World.dat"));
+        QCOMPARE(latin.singer, QString());
+        QCOMPARE(latin.name, QStringLiteral("Hello World"));
+        QCOMPARE(latin.name_short, QStringLiteral("hw"));
+        QCOMPARE(latin.language, 4);
+        QCOMPARE(songWithFile(fx, QStringLiteral("new/Korean Star-사랑해.vob")).language, 6);
+
+        const auto singer = fx.db().queryOne(QStringLiteral("select * from singer where sg_name=?"), {QStringLiteral("刘德华")});
+        QVERIFY(singer);
+        QCOMPARE(singer->text(QStringLiteral("sg_name_short")), QStringLiteral("ldh"));
+        QCOMPARE(singer->integer(QStringLiteral("sg_kind")), 1);
+        QCOMPARE(singer->text(QStringLiteral("sg_picfile")), QStringLiteral("刘德华.jpg"));
+        QCOMPARE(fx.db().scalar(QStringLiteral("select sg_picfile from singer where sg_name=?"), {QStringLiteral("邓丽君")})
+                     .toString(),
+                 QString());
+
+        // A second import finds every file in the catalogue already.
+        const catalogue::ImportSummary again = import.run(fx.dataFolder(), fx.dataFolder());
+        QCOMPARE(again.files, 7);
+        QCOMPARE(again.added, 0);
+        QCOMPARE(again.skipped, 7);
+        QCOMPARE(again.singers_added, 0);
+        QCOMPARE(count(fx, QStringLiteral("song")), 7);
+        QCOMPARE(count(fx, QStringLiteral("singer")), 5);
+    }
+
+    void aFileTheCatalogueNamesIsSkipped() {
+        AdminFixture fx;
+        // Stored as the forms or an older installation wrote it: backslashes, other case.
+        fx.addSong(QStringLiteral("1"), QStringLiteral("老歌"), 0, QStringLiteral("\\New\\刘德华-忘情水.DAT"));
+        fx.writeFile(QStringLiteral("new/刘德华-忘情水.dat"), QByteArray());
+        fx.writeFile(QStringLiteral("new/刘德华-冰雨.dat"), QByteArray());
+        catalogue::SongImport import(fx.db(), fx.context().pinyin);
+        const auto summary = import.run(fx.dataFolder(), fx.dataFolder() + QStringLiteral("/new"));
+        QCOMPARE(summary.added, 1);
+        QCOMPARE(summary.skipped, 1);
+        QCOMPARE(count(fx, QStringLiteral("song")), 2);
+    }
+
+    void aFolderOutsideTheDataFolderIsRefused_data() {
+        QTest::addColumn<QString>("folder"); // relative to the installation folder
+        QTest::addColumn<int>("problem");
+        QTest::newRow("outside") << "elsewhere" << int(catalogue::ImportFolderProblem::OutsideDataFolder);
+        QTest::newRow("climbing out") << "data/../elsewhere" << int(catalogue::ImportFolderProblem::OutsideDataFolder);
+        QTest::newRow("link out") << "data/link" << int(catalogue::ImportFolderProblem::OutsideDataFolder);
+        QTest::newRow("missing") << "data/nothing" << int(catalogue::ImportFolderProblem::Missing);
+        QTest::newRow("a file") << "data/a.dat" << int(catalogue::ImportFolderProblem::NotAFolder);
+    }
+    void aFolderOutsideTheDataFolderIsRefused() {
+        QFETCH(QString, folder);
+        QFETCH(int, problem);
+        AdminFixture fx;
+        QDir(fx.folder()).mkpath(QStringLiteral("elsewhere"));
+        QFile(fx.folder() + QStringLiteral("/elsewhere/x-y.dat")).open(QIODevice::WriteOnly);
+        QVERIFY(QFile::link(fx.folder() + QStringLiteral("/elsewhere"), fx.dataFolder() + QStringLiteral("/link")));
+        fx.writeFile(QStringLiteral("a.dat"));
+        const QString path = fx.folder() + QLatin1Char('/') + folder;
+        QCOMPARE(int(catalogue::SongImport::checkFolder(fx.dataFolder(), path)), problem);
+
+        catalogue::SongImport import(fx.db(), fx.context().pinyin);
+        QVERIFY_THROWS_EXCEPTION(catalogue::ImportError, import.run(fx.dataFolder(), path));
+
+        admin::ImportWindow window(fx.context());
+        child<QLineEdit>(&window, QStringLiteral("Text_folder"))->setText(path);
+        window.Command_import_Click();
+        QCOMPARE(fx.messages().size(), 1);
+        QCOMPARE(count(fx, QStringLiteral("song")), 0);
+    }
+
+    void aLinkLeadingOutOfTheDataFolderIsLeftOut() {
+        AdminFixture fx;
+        QDir(fx.folder()).mkpath(QStringLiteral("elsewhere"));
+        QFile(fx.folder() + QStringLiteral("/elsewhere/a-b.dat")).open(QIODevice::WriteOnly);
+        fx.writeFile(QStringLiteral("new/c-d.dat"), QByteArray());
+        QVERIFY(QFile::link(fx.folder() + QStringLiteral("/elsewhere/a-b.dat"), fx.dataFolder() + QStringLiteral("/new/a-b.dat")));
+        catalogue::SongImport import(fx.db(), fx.context().pinyin);
+        const auto summary = import.run(fx.dataFolder(), fx.dataFolder() + QStringLiteral("/new"));
+        QCOMPARE(summary.added, 1);
+        QCOMPARE(summary.left_out, QStringList{QStringLiteral("new/a-b.dat")});
+    }
+
+    void cancelLeavesTheCatalogueAsItWas() {
+        AdminFixture fx;
+        fx.addSinger(QStringLiteral("刀郎"));
+        for (int i = 0; i < 40; ++i)
+            fx.writeFile(QStringLiteral("new/歌手%1-歌%1.dat").arg(i), QByteArray());
+        catalogue::SongImport import(fx.db(), fx.context().pinyin);
+        import.setChunkLimits(5, 60000);
+        int calls = 0;
+        const auto summary = import.run(fx.dataFolder(), fx.dataFolder(), [&](int done, int) {
+            ++calls;
+            return done < 20; // cancelled after some chunks were committed
+        });
+        QVERIFY(summary.cancelled);
+        QVERIFY(calls > 2);
+        QCOMPARE(count(fx, QStringLiteral("song")), 0);
+        QCOMPARE(count(fx, QStringLiteral("singer")), 1);
+        QCOMPARE(count(fx, QStringLiteral("song_singer")), 0);
+    }
+
+    void theRoomOrdersSongsWhileAnImportRuns() {
+        AdminFixture fx;
+        const qint64 song = fx.addSong(QStringLiteral("1"), QStringLiteral("点播的歌"));
+        for (int i = 0; i < 600; ++i)
+            fx.writeFile(QStringLiteral("new/%1/歌手%2-歌%1.vob").arg(i).arg(i % 50), QByteArray());
+        for (int i = 0; i < 50; ++i)
+            fx.writeFile(QStringLiteral("new/歌手%1-歌%1.vob").arg(i), QByteArray());
+        RoomWriter room(fx.folder() + QStringLiteral("/ktv.db"), song);
+        room.start();
+        QVERIFY(room.wrote.tryAcquire(1, 10000)); // the room is writing
+        catalogue::SongImport import(fx.db(), fx.context().pinyin);
+        import.setChunkLimits(50, 100);
+        int chunks = 0;
+        bool roomKeptUp = true;
+        const auto summary = import.run(fx.dataFolder(), fx.dataFolder(), [&](int, int) {
+            ++chunks;
+            // Between two chunks the room's next write goes through without waiting for the import.
+            room.wrote.acquire(room.wrote.available());
+            roomKeptUp = roomKeptUp && room.wrote.tryAcquire(1, 10000);
+            return true;
+        });
+        room.stop = true;
+        room.wait();
+        QVERIFY2(room.failures == 0, qPrintable(room.firstError));
+        QVERIFY(roomKeptUp);
+        QVERIFY(chunks > 10);
+        QCOMPARE(summary.added, 650);
+        QCOMPARE(count(fx, QStringLiteral("song")), 651);
+        QCOMPARE(count(fx, QStringLiteral("vod")), 0);
+    }
+
+    void commandImportsAndSaysWhatItDid() {
+        AdminFixture fx;
+        fx.writeFile(QStringLiteral("new/刘德华-忘情水.dat"), QByteArray());
+        fx.writeFile(QStringLiteral("new/无名.dat"), QByteArray());
+        QProcess songadmin;
+        songadmin.setWorkingDirectory(fx.folder());
+        songadmin.start(QStringLiteral(SONGADMIN_PROGRAM), {QStringLiteral("--import-songs"), QStringLiteral("data/new")});
+        QVERIFY(songadmin.waitForFinished(60000));
+        const QString out = QString::fromUtf8(songadmin.readAllStandardOutput());
+        QCOMPARE(songadmin.exitCode(), 0);
+        QVERIFY2(out.contains(QStringLiteral("added 2 songs (0 duets) and 1 new singers")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("new/无名.dat")), qPrintable(out));
+        QCOMPARE(count(fx, QStringLiteral("song")), 2);
+
+        songadmin.start(QStringLiteral(SONGADMIN_PROGRAM), {QStringLiteral("--import-songs"), QStringLiteral("data/new")});
+        QVERIFY(songadmin.waitForFinished(60000));
+        QCOMPARE(songadmin.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(songadmin.readAllStandardOutput()).contains(QStringLiteral("skipped 2 files")));
+
+        songadmin.start(QStringLiteral(SONGADMIN_PROGRAM), {QStringLiteral("--import-songs"), QStringLiteral("/")});
+        QVERIFY(songadmin.waitForFinished(60000));
+        QCOMPARE(songadmin.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(songadmin.readAllStandardError()).contains(QStringLiteral("not inside the data folder")));
+        QCOMPARE(count(fx, QStringLiteral("song")), 2);
+    }
+
+    void importWindowShowsTheSummaryAndTheGridReloads() {
+        AdminFixture fx;
+        fx.writeFile(QStringLiteral("new/刘德华-忘情水.dat"), QByteArray());
+        fx.writeFile(QStringLiteral("new/刘德华&陈慧琳-笨小孩.vob"), QByteArray());
+        admin::SingerForm form(fx.context());
+        QCOMPARE(child<QLabel>(&form, QStringLiteral("Label5"))->text(), QStringLiteral("共有歌星0个"));
+        child<QPushButton>(&form, QStringLiteral("Command_import_songs"))->click();
+        auto *window = child<admin::ImportWindow>(&form, QStringLiteral("f_import_songs"));
+        QVERIFY(window->isVisible());
+        QCOMPARE(child<QLineEdit>(window, QStringLiteral("Text_folder"))->text(), fx.dataFolder());
+
+        window->chooseFolder = [&](QWidget *, const QString &) { return std::optional<QString>(QStringLiteral("/")); };
+        window->Command_browse_Click(); // outside the data folder: refused, the field keeps its folder
+        QCOMPARE(fx.messages().size(), 1);
+        QCOMPARE(child<QLineEdit>(window, QStringLiteral("Text_folder"))->text(), fx.dataFolder());
+
+        window->chooseFolder = [&](QWidget *, const QString &) { return std::optional<QString>(fx.dataFolder() + "/new"); };
+        window->Command_browse_Click();
+        child<QPushButton>(window, QStringLiteral("Command_import"))->click();
+        QCOMPARE(fx.messages().size(), 1);
+        const QString summary = child<QPlainTextEdit>(window, QStringLiteral("Text_summary"))->toPlainText();
+        QVERIFY2(summary.contains(QStringLiteral("新增歌曲 2 首 (其中对唱 1 首), 新增歌星 2 位")), qPrintable(summary));
+        QCOMPARE(child<QLabel>(&form, QStringLiteral("Label5"))->text(), QStringLiteral("共有歌星2个"));
+    }
+};
+
+QTEST_MAIN(ImportTest)
+#include "tst_import.moc"
