@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 // A set-up that fails marks the running test function as failed with the reason and leaves
@@ -63,7 +64,11 @@ W *child(QObject *parent, const QString &name) {
     if (W *w = parent ? parent->findChild<W *>(name) : nullptr)
         return w;
     failTest(QStringLiteral("no control %1").arg(name));
-    static std::vector<std::unique_ptr<W>> standIns;
-    standIns.push_back(std::make_unique<W>());
-    return standIns.back().get();
+    if constexpr (std::is_default_constructible_v<W>) {
+        static std::vector<std::unique_ptr<W>> standIns;
+        standIns.push_back(std::make_unique<W>());
+        return standIns.back().get();
+    } else {
+        return nullptr;
+    }
 }
