@@ -422,7 +422,7 @@ void RoomPlaybackTest::queueScreenGivesTheFocusBackWhenASongStarts() {
     fx.press(Qt::Key_F4);
     QCOMPARE(fx.focusedName(), QStringLiteral("f_playlist"));
 
-    fx.engine->seek(fx.engine->duration() - 0.5); // A ends while the queue screen is in front
+    fx.engine->seek(fx.engine->duration() - 2.0); // A ends while the queue screen is in front
     QTRY_COMPARE_WITH_TIMEOUT(playScreen(fx)->songName(), QStringLiteral("B"), kPlayTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(playScreen(fx)->isPlayingSong(), kPlayTimeout);
     QCOMPARE(fx.focusedName(), QStringLiteral("f_main"));
