@@ -39,15 +39,31 @@ bool AudioBranch::build_chain() {
     g_object_set(volume_.get(), "volume", gain_, nullptr);
     GstElement *chain[] = {selector_.get(), toStereo.get(), mix_.get(), volume_.get(),
                            convert.get(),   resample.get(), sink_.get()};
-    for (GstElement *element : chain)
-        gst_bin_add(bin_, element);
-    for (size_t i = 0; i + 1 < std::size(chain); ++i) {
-        if (!gst_element_link(chain[i], chain[i + 1])) {
+    size_t added = 0;
+    bool linked = true;
+    for (; added < std::size(chain) && linked; ++added)
+        linked = gst_bin_add(bin_, chain[added]);
+    if (!linked)
+        --added; // the element the bin refused is not in it
+    for (size_t i = 0; linked && i + 1 < std::size(chain); ++i) {
+        linked = gst_element_link(chain[i], chain[i + 1]);
+        if (!linked)
             qCWarning(lcPlayback) << "Cannot link the sound chain at" << GST_OBJECT_NAME(chain[i]);
-            selector_.reset();
-            return false;
-        }
     }
+    if (!linked) {
+        // Nothing half-built stays behind: a sink left in the pipeline would wait for data
+        // forever, and the next try would find its names taken.
+        for (size_t i = 0; i < added; ++i) {
+            gst_element_set_state(chain[i], GST_STATE_NULL);
+            gst_bin_remove(bin_, chain[i]);
+        }
+        selector_.reset();
+        mix_.reset();
+        volume_.reset();
+        return false;
+    }
+    PadHandle sinkPad(gst_element_get_static_pad(sink_.get(), "sink"));
+    flow_.attach(sinkPad.get());
     for (auto element = std::rbegin(chain); element != std::rend(chain); ++element)
         gst_element_sync_state_with_parent(*element);
     return true;
@@ -60,6 +76,8 @@ bool AudioBranch::add_stream(GstPad *decoded) {
     PadHandle input(gst_element_request_pad_simple(selector_.get(), "sink_%u"));
     if (!input || gst_pad_link(decoded, input.get()) != GST_PAD_LINK_OK) {
         qCWarning(lcPlayback) << "Cannot link an audio stream to the version choice";
+        if (input)
+            gst_element_release_request_pad(selector_.get(), input.get());
         return false;
     }
     Stream stream{order_of(decoded, streams_.size()), std::move(input)};

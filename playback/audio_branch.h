@@ -5,9 +5,12 @@
 //   selector ! audioconvert ! audiochannelmix ! volume ! audioconvert ! audioresample ! sink
 // With two or more streams, channel n is the n-th stream in stream-id order (both sides
 // heard); with one stream of an MPEG song, channel 0 is its left side and 1 its right, each
-// heard on both speakers; the one stream of any other file is heard as it is. Both choices change live. Nothing is built until the first audio stream
-// appears, so a file without sound has no sound chain waiting for data.
+// heard on both speakers; the one stream of any other file is heard as it is. Both choices
+// change live. Nothing is built until the first audio stream appears, so a file without
+// sound has no sound chain waiting for data; a chain that cannot be linked is taken out of
+// the pipeline again, so the next stream can try afresh.
 
+#include "flow_meter.h"
 #include "gst_handle.h"
 
 #include <QString>
@@ -19,7 +22,9 @@ namespace playback {
 
 class AudioBranch {
 public:
-    AudioBranch(GstBin *bin, ElementHandle sink) : bin_(bin), sink_(std::move(sink)) {}
+    // `flow` counts the buffers that reach the sink.
+    AudioBranch(GstBin *bin, ElementHandle sink, FlowMeter flow)
+        : bin_(bin), sink_(std::move(sink)), flow_(std::move(flow)) {}
     bool add_stream(GstPad *decoded); // streaming thread
     void set_channel(int channel);    // 0 or 1
     void set_gain(double gain);       // linear factor
@@ -37,6 +42,7 @@ private:
 
     GstBin *bin_; // the pipeline, which owns this branch's elements too
     ElementHandle sink_, selector_, mix_, volume_;
+    FlowMeter flow_;
     std::vector<Stream> streams_;
     int channel_ = 0;
     double gain_ = 1.0;

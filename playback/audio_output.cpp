@@ -51,9 +51,10 @@ ElementHandle make_tap_sink(const std::shared_ptr<AudioTap> &tap) {
 }
 
 AudioOutput::AudioOutput(EngineOptions::Audio mode, std::shared_ptr<AudioTap> tap)
-    : mode_(mode), tap_(std::move(tap)) {}
+    : mode_(mode), chosen_(mode), tap_(std::move(tap)) {}
 
 ElementHandle AudioOutput::make_sink() {
+    chosen_ = mode_;
     switch (mode_) {
     case EngineOptions::Audio::Null:
         return make_null_sink();
@@ -63,10 +64,11 @@ ElementHandle AudioOutput::make_sink() {
     case EngineOptions::Audio::Device:
         break;
     }
-    if (!device_works())
-        return make_null_sink();
-    ElementHandle sink = make_element("autoaudiosink", "sound-out");
-    return sink ? std::move(sink) : make_null_sink();
+    ElementHandle sink = device_works() ? make_element("autoaudiosink", "sound-out") : ElementHandle();
+    if (sink)
+        return sink;
+    chosen_ = EngineOptions::Audio::Null;
+    return make_null_sink();
 }
 
 // Asks once whether a real sound output opens; autoaudiosink quietly falls back to a

@@ -20,11 +20,16 @@ public:
     AudioOutput(EngineOptions::Audio mode, std::shared_ptr<AudioTap> tap);
     // A new sink for one pipeline; an empty handle only when GStreamer lacks the elements.
     ElementHandle make_sink();
+    // What the newest sink does with the sound: Device only when a real output opened, Null
+    // when the sound is discarded (asked for, or no output could be opened). The mode asked
+    // for until the first sink is made.
+    EngineOptions::Audio chosen() const { return chosen_; }
 
 private:
     bool device_works();
 
     EngineOptions::Audio mode_;
+    EngineOptions::Audio chosen_;
     std::shared_ptr<AudioTap> tap_;
     enum class Device { Unknown, Works, Missing } device_ = Device::Unknown;
 };

@@ -62,8 +62,9 @@ struct Engine::Impl {
     int completion = 0;
     QString lastError;
     bool frameSeen = false;
+    bool rendering = false; // start_render has not ended
 
-    // Watchdog while running: a pipeline must reach PLAYING, and its position must move.
+    // Watchdog from the start of the preroll to the end of the song: data must keep moving.
     QTimer watchdog;
     QElapsedTimer clock;
     ProgressWatch progress;
@@ -84,18 +85,27 @@ struct Engine::Impl {
         watchdog.start();
     }
 
+    ProgressWatch::Phase phase() const {
+        if (rendering)
+            return ProgressWatch::Phase::Starting;
+        if (pipeline->target() != Pipeline::Target::Running)
+            return ProgressWatch::Phase::Paused;
+        return pipeline->reached_playing() ? ProgressWatch::Phase::Playing : ProgressWatch::Phase::Starting;
+    }
+
     void check_progress() {
-        if (!pipeline || pipeline->dead() || pipeline->target() != Pipeline::Target::Running || completion) {
+        if (!pipeline || pipeline->dead() || completion) {
             watchdog.stop();
             return;
         }
-        const bool playing = pipeline->reached_playing();
-        switch (progress.check(clock.elapsed(), playing, playing ? pipeline->position() : 0.0)) {
+        const QString still = QStringLiteral("%1 s").arg(progress.limit_ms() / 1000.0);
+        switch (progress.check(clock.elapsed(), phase(), pipeline->buffers_moved())) {
         case ProgressWatch::Verdict::DidNotStart:
-            fail(QStringLiteral("the song did not start playing within 3 s"));
+            fail(rendering ? QStringLiteral("the file did not get ready: nothing moved for %1").arg(still)
+                           : QStringLiteral("the song did not start playing: nothing moved for %1").arg(still));
             break;
         case ProgressWatch::Verdict::Stalled:
-            fail(QStringLiteral("the song stopped moving for 3 s"));
+            fail(QStringLiteral("the song stopped: nothing moved for %1").arg(still));
             break;
         case ProgressWatch::Verdict::Fine:
             break;
@@ -115,13 +125,26 @@ struct Engine::Impl {
         announce([this] { emit q->completed(); });
     }
 
+    void ready() {
+        rendering = false;
+        if (pipeline->target() == Pipeline::Target::Running)
+            restart_watch(); // it runs from now on
+        announce([this] { emit q->rendered(); });
+    }
+
     void fail(const QString &message) {
-        qCWarning(lcPlayback).noquote() << "Playback failed:" << (pipeline ? pipeline->path() : QString()) << message;
+        const QString path = pipeline ? pipeline->path() : QString();
         lastError = message;
-        completion = 1;
         if (pipeline)
             pipeline->kill();
         watchdog.stop();
+        if (std::exchange(rendering, false)) {
+            qCWarning(lcPlayback).noquote() << "Cannot start" << path << ":" << message;
+            announce([this, message] { emit q->renderFailed(message); });
+            return;
+        }
+        qCWarning(lcPlayback).noquote() << "Playback failed:" << path << message;
+        completion = 1;
         announce([this, message] { emit q->failed(message); });
         announce([this] { emit q->completed(); }); // unless a listener of failed moved on
     }
@@ -193,7 +216,8 @@ int Engine::build_graph(const QString &path) {
     d->frames = d->new_frame_slot();
     d->frameSeen = false;
     ElementHandle sink = d->output.make_sink();
-    Pipeline::Events events{[this] { d->ended(); }, [this](const QString &message) { d->fail(message); }};
+    Pipeline::Events events{[this] { d->ended(); }, [this](const QString &message) { d->fail(message); },
+                            [this] { d->ready(); }};
     ++d->generation;
     d->pipeline = std::make_unique<Pipeline>(path, std::move(sink), d->frames, std::move(events));
     if (!d->pipeline->create(&d->lastError))
@@ -227,15 +251,29 @@ void Engine::render_streams(const QString &) {
         d->mediaKind = d->probe.kind;
     d->pipeline->set_gain(gain_of(d->volume));
     try {
-        d->pipeline->preroll();
+        d->pipeline->preroll(d->progress.limit_ms());
     } catch (const EngineError &error) {
         d->lastError = error.message();
         throw;
     }
 }
 
+void Engine::start_render(const QString &) {
+    if (!d->pipeline || !d->pipeline->connected())
+        throw EngineError("no connected graph to render");
+    if (d->probe.kind != 0)
+        d->mediaKind = d->probe.kind;
+    d->pipeline->set_gain(gain_of(d->volume));
+    d->rendering = true;
+    d->restart_watch();
+    d->pipeline->begin_preroll();
+}
+
+bool Engine::rendering() const { return d->rendering; }
+
 void Engine::release_graph() {
     d->watchdog.stop();
+    d->rendering = false;
     d->pipeline.reset();
     d->frames.reset();
 }
@@ -315,6 +353,7 @@ int Engine::song_volume(double percent) {
     return int(std::clamp(level, 1.0, double(fullLevel))) - fullLevel;
 }
 
+EngineOptions::Audio Engine::sound_output() const { return d->output.chosen(); }
 int Engine::completion_code() const { return d->completion; }
 QString Engine::last_error() const { return d->lastError; }
 double Engine::duration() const { return d->pipeline ? d->pipeline->duration() : 0.0; }
@@ -332,8 +371,7 @@ void Engine::seek(double seconds) {
 
 void Engine::stop() {
     if (d->pipeline)
-        d->pipeline->stop();
-    d->watchdog.stop();
+        d->pipeline->stop(); // the watchdog reads a stopped song as paused: never stalled
 }
 
 void Engine::run() {
@@ -348,6 +386,8 @@ void Engine::run() {
 QSize Engine::video_size() const { return d->pipeline ? d->pipeline->video_size() : QSize(); }
 void Engine::set_video_view(VideoView *view) { d->view = view; }
 VideoView *Engine::video_view() const { return d->view; }
+
+Pipeline *current_pipeline(const Engine &engine) { return engine.d->pipeline.get(); }
 
 double Engine::tone_power(double hz, int windowMs) const { return d->tap->tone_power(hz, windowMs); }
 double Engine::sound_level(int windowMs) const { return d->tap->level_db(windowMs); }

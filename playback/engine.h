@@ -12,6 +12,7 @@
 
 namespace playback {
 
+class Pipeline;
 class VideoView;
 
 class EngineError : public std::runtime_error {
@@ -38,9 +39,17 @@ public:
     // Building the pipeline for one file, called in this order; 1 = done, 0 = failed.
     int build_graph(const QString &path);     // 0: the file cannot be opened, or a needed element is missing
     int connect_source(const QString &path);  // 0: the file is not a stream the demuxer accepts
-    // Sets media_kind and prerolls (at most 3 s), so video_size() and duration() are known
-    // when it returns; throws EngineError when the streams cannot be prepared.
+    // Sets media_kind and prerolls, so video_size() and duration() are known when it returns;
+    // throws EngineError when the streams cannot be prepared, or when no data moves while it
+    // waits for longer than a busy machine ever holds a song up (seconds, not a fixed bound).
     void render_streams(const QString &path);
+    // The same without waiting: media_kind is set at once, and rendered() or renderFailed()
+    // follows. Meanwhile the song can be given its channel, volume and state as if it were
+    // ready (select_channel asks it to run): it takes them on once ready. Throws EngineError
+    // only when there is no connected graph. A song that moves no data while it gets ready
+    // fails like one that stalls while playing.
+    void start_render(const QString &path);
+    bool rendering() const; // start_render has not ended yet
     void release_graph();                     // drops the pipeline (no Stop issued by the caller)
     bool has_graph() const;
 
@@ -66,6 +75,10 @@ public:
     void set_volume(int hundredthsDb); // nothing while play_state is -1
     static int song_volume(double percent); // the song volume rule: percent of full → hundredths of a dB
 
+    // Where the newest graph's sound goes: Device only when a real sound output opened; Null
+    // when asked for, or when Device was asked for and no output could be opened; Tap.
+    EngineOptions::Audio sound_output() const;
+
     // End-of-song poll: 1 when the stream has played to its end (or failed while playing), else 0.
     int completion_code() const;
     QString last_error() const;
@@ -87,14 +100,21 @@ public:
     double sound_level(int windowMs = 200) const;
 
 signals:
-    // All three arrive on the next turn of the event loop, and never for a released graph.
+    // All of them arrive on a later turn of the event loop, and never for a released graph.
     void completed();                     // end of stream (or failure while playing): completion_code() is 1
     void failed(const QString &message);  // an error while playing, already logged; completed follows
     void firstFrame();                    // the first video frame of the current file reached the UI thread
+    void rendered();                      // start_render has ended: the song is ready (and runs if asked to)
+    void renderFailed(const QString &message); // start_render failed, already logged; the graph is dead
 
 private:
+    // The current pipeline, for tests that hold its data up (engine.cpp).
+    friend Pipeline *current_pipeline(const Engine &engine);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+Pipeline *current_pipeline(const Engine &engine);
 
 } // namespace playback

@@ -3,8 +3,10 @@
 #include "audio_branch.h"
 #include "bus_watch.h"
 #include "playback_log.h"
+#include "progress_watch.h"
 #include "video_branch.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -13,7 +15,7 @@ namespace playback {
 
 namespace {
 
-constexpr GstClockTime prerollLimit = 3 * GST_SECOND;
+constexpr GstClockTime checkEvery = 250 * GST_MSECOND; // how often a waiting preroll looks at the data
 
 // Everything a pipeline may need; decoders are found by decodebin for each file.
 const char *const neededFactories[] = {
@@ -27,8 +29,8 @@ double seconds(gint64 nanoseconds) { return double(nanoseconds) / double(GST_SEC
 Pipeline::Pipeline(const QString &path, ElementHandle audioSink, std::shared_ptr<FrameSlot> frames, Events events)
     : path_(path), events_(std::move(events)) {
     pipeline_.reset(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("song"))));
-    audio_ = std::make_unique<AudioBranch>(GST_BIN(pipeline_.get()), std::move(audioSink));
-    video_ = std::make_unique<VideoBranch>(GST_BIN(pipeline_.get()), std::move(frames));
+    audio_ = std::make_unique<AudioBranch>(GST_BIN(pipeline_.get()), std::move(audioSink), flow_);
+    video_ = std::make_unique<VideoBranch>(GST_BIN(pipeline_.get()), std::move(frames), flow_);
 }
 
 Pipeline::~Pipeline() {
@@ -55,6 +57,8 @@ bool Pipeline::create(QString *error) {
     }
     g_object_set(source_.get(), "location", QFile::encodeName(path_).constData(), nullptr);
     gst_bin_add(GST_BIN(pipeline_.get()), source_.get());
+    PadHandle read(gst_element_get_static_pad(source_.get(), "src"));
+    flow_.attach(read.get()); // reading the file is data moving too, before any output exists
     return true;
 }
 
@@ -67,6 +71,7 @@ bool Pipeline::connect_decoder(QString *error) {
     gst_bin_add(GST_BIN(pipeline_.get()), decoder_.get());
     if (!gst_element_link(source_.get(), decoder_.get())) {
         *error = QStringLiteral("the file reader does not connect to the decoder");
+        gst_bin_remove(GST_BIN(pipeline_.get()), decoder_.get()); // a retry must not find the name taken
         decoder_.reset();
         return false;
     }
@@ -89,31 +94,78 @@ void Pipeline::on_pad_added(GstElement *, GstPad *pad, gpointer self) {
     // Other streams (subpictures, private data) stay unlinked.
 }
 
-void Pipeline::preroll() {
+void Pipeline::preroll(long long limitMs) {
     if (!decoder_)
         throw EngineError("the file is not connected to a decoder");
     BusHandle bus(gst_element_get_bus(pipeline_.get()));
     const GstStateChangeReturn change = gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
-    if (change == GST_STATE_CHANGE_FAILURE || change == GST_STATE_CHANGE_ASYNC) {
-        const auto wanted = GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE);
-        MessageHandle message(gst_bus_timed_pop_filtered(
-            bus.get(), change == GST_STATE_CHANGE_FAILURE ? 0 : prerollLimit, wanted));
+    if (change == GST_STATE_CHANGE_FAILURE) {
+        MessageHandle error(gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR));
+        throw EngineError(error ? describe(error.get()).toStdString() : "the file cannot be started");
+    }
+    // Waits as long as data moves: on a busy machine getting ready can take seconds.
+    ProgressWatch watch(limitMs);
+    QElapsedTimer clock;
+    clock.start();
+    watch.restart(0);
+    const auto wanted = GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE);
+    while (change == GST_STATE_CHANGE_ASYNC) {
+        MessageHandle message(gst_bus_timed_pop_filtered(bus.get(), checkEvery, wanted));
         if (message && GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
             throw EngineError(describe(message.get()).toStdString());
-        if (!message) {
-            const char *why = change == GST_STATE_CHANGE_FAILURE ? "the file cannot be started"
-                                                                 : "the file did not get ready within 3 s";
-            qCWarning(lcPlayback) << path_ << why;
-            throw EngineError(why);
+        if (message)
+            break;
+        if (watch.check(clock.elapsed(), ProgressWatch::Phase::Starting, buffers_moved())
+            != ProgressWatch::Verdict::Fine) {
+            const QString why = QStringLiteral("the file did not get ready: nothing moved for %1 s").arg(limitMs / 1000.0);
+            qCWarning(lcPlayback).noquote() << path_ << why;
+            throw EngineError(why.toStdString());
         }
     }
+    if (const QString problem = finish_preroll(); !problem.isEmpty())
+        throw EngineError(problem.toStdString());
+    target_ = Target::Stopped;
+    watch_bus();
+}
+
+void Pipeline::begin_preroll() {
+    opening_ = true;
+    watch_bus(); // the end of the preroll, or its error, comes as a bus message
+    switch (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED)) {
+    case GST_STATE_CHANGE_ASYNC:
+        break;
+    case GST_STATE_CHANGE_FAILURE: {
+        opening_ = false;
+        BusHandle bus(gst_element_get_bus(pipeline_.get()));
+        MessageHandle error(gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR));
+        events_.failed(error ? describe(error.get()) : QStringLiteral("the file cannot be started"));
+        break;
+    }
+    default: // ready at once, so no message will say it
+        prerolled();
+        break;
+    }
+}
+
+void Pipeline::prerolled() {
+    opening_ = false;
+    if (const QString problem = finish_preroll(); !problem.isEmpty()) {
+        qCWarning(lcPlayback).noquote() << path_ << problem;
+        events_.failed(problem);
+        return;
+    }
+    if (target_ == Target::Running) // asked for while the pipeline was getting ready
+        gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING);
+    events_.ready();
+}
+
+QString Pipeline::finish_preroll() {
     if (!audio_->present() && !video_->present())
-        throw EngineError("the file has neither picture nor sound");
+        return QStringLiteral("the file has neither picture nor sound");
     gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &start_);
     start_ = std::max<gint64>(start_, 0);
     gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration_);
-    target_ = Target::Stopped;
-    watch_bus();
+    return {};
 }
 
 // After the preroll, whose wait reads the bus itself; or at the first run of a pipeline
@@ -126,12 +178,19 @@ void Pipeline::watch_bus() {
 }
 
 void Pipeline::on_message(GstMessage *message) {
+    if (dead_)
+        return; // a failed pipeline has said all it has to say
     switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ASYNC_DONE:
+        if (opening_) // later ones follow seeks and state changes
+            prerolled();
+        break;
     case GST_MESSAGE_EOS:
         if (events_.ended)
             events_.ended();
         break;
     case GST_MESSAGE_ERROR: {
+        opening_ = false;
         const QString text = describe(message);
         if (events_.failed)
             events_.failed(text);
@@ -167,25 +226,29 @@ void Pipeline::run() {
         return;
     target_ = Target::Running;
     watch_bus();
-    gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING);
+    if (!opening_)
+        gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING);
 }
 
 void Pipeline::pause() {
     if (dead_)
         return;
     target_ = Target::Paused;
-    gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
+    if (!opening_)
+        gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
 }
 
 void Pipeline::stop() {
     if (dead_)
         return;
     target_ = Target::Stopped;
-    gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
+    if (!opening_)
+        gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
 }
 
 void Pipeline::kill() {
     dead_ = true;
+    opening_ = false;
     target_ = Target::Stopped;
     gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
 }
@@ -204,14 +267,14 @@ QSize Pipeline::video_size() const { return video_->display_size(); }
 
 double Pipeline::duration() const {
     gint64 length = duration_;
-    if (length < 0 && !dead_)
+    if (length < 0 && !dead_ && !opening_)
         gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &length);
     return length > 0 ? seconds(length) : 0.0;
 }
 
 double Pipeline::position() const {
     gint64 at = 0;
-    if (dead_ || !gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &at))
+    if (dead_ || opening_ || !gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &at))
         return lastPosition_;
     const double length = duration();
     const double from_start = std::max(0.0, seconds(at - start_));
@@ -220,7 +283,7 @@ double Pipeline::position() const {
 }
 
 bool Pipeline::seek(double to) {
-    if (dead_)
+    if (dead_ || opening_)
         return false;
     const double length = duration();
     to = std::max(0.0, length > 0 ? std::min(to, length) : to);

@@ -1,11 +1,14 @@
 #pragma once
 // One GStreamer pipeline for one file:
 //   filesrc ! decodebin, then the picture and sound branches as the decoder's streams appear.
-// Built in three steps like the engine's graph (create, connect, preroll). State changes
-// are asked for here and reported as the state last asked for; bus messages reach the
-// events on the UI thread once the pipeline has prerolled.
+// Built in three steps like the engine's graph (create, connect, preroll). The preroll either
+// waits (preroll) or goes on in GStreamer's threads and ends in an event (begin_preroll);
+// while it goes on, a state asked for is kept and taken on once the pipeline is ready.
+// State changes are reported as the state last asked for; bus messages reach the events on
+// the UI thread once the pipeline watches its bus.
 
 #include "engine.h"
+#include "flow_meter.h"
 #include "gst_handle.h"
 
 #include <QSize>
@@ -26,6 +29,7 @@ public:
     struct Events {
         std::function<void()> ended;                 // end of stream
         std::function<void(const QString &)> failed; // an error, already logged
+        std::function<void()> ready;                 // begin_preroll has ended well
     };
     enum class Target { Stopped, Paused, Running };
 
@@ -39,7 +43,10 @@ public:
 
     bool create(QString *error);               // the pipeline and its file source
     bool connect_decoder(QString *error);      // the decoder after the source
-    void preroll();                            // throws EngineError
+    // Waits until ready; throws EngineError on an error, or when no data moves for `limitMs`.
+    void preroll(long long limitMs);
+    void begin_preroll();                      // ready or failed follows on the UI thread
+    bool opening() const { return opening_; }  // begin_preroll has not ended yet
     bool connected() const { return bool(decoder_); }
     const QString &path() const { return path_; }
 
@@ -57,6 +64,10 @@ public:
     int audio_streams() const;
     QSize video_size() const;
 
+    // Buffers read from the file or taken by the sound and picture outputs so far.
+    unsigned long long buffers_moved() const { return flow_.count(); }
+    GstElement *element() const { return pipeline_.get(); } // for tests that reach into the pipeline
+
     double duration() const; // seconds, 0 when unknown
     double position() const; // seconds from the first timestamp
     bool seek(double seconds);
@@ -65,16 +76,20 @@ private:
     static void on_pad_added(GstElement *decoder, GstPad *pad, gpointer self);
     void on_message(GstMessage *message);
     void watch_bus();
+    QString finish_preroll(); // why the prerolled pipeline cannot play, or nothing
+    void prerolled();
     QString describe(GstMessage *error) const;
 
     QString path_;
     Events events_;
+    FlowMeter flow_;
     ElementHandle pipeline_, source_, decoder_;
     std::unique_ptr<AudioBranch> audio_;
     std::unique_ptr<class VideoBranch> video_;
     std::unique_ptr<BusWatch> watch_;
     Target target_ = Target::Stopped;
     bool dead_ = false;
+    bool opening_ = false;
     gint64 start_ = 0;     // the first timestamp, nanoseconds
     gint64 duration_ = -1; // nanoseconds
     mutable double lastPosition_ = 0; // answered while a seek leaves the position unknown

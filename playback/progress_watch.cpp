@@ -3,19 +3,25 @@
 namespace playback {
 
 void ProgressWatch::restart(long long nowMs) {
-    startedAt_ = movedAt_ = nowMs;
-    lastPosition_ = -1;
+    movedAt_ = nowMs;
+    counted_ = false;
 }
 
-ProgressWatch::Verdict ProgressWatch::check(long long nowMs, bool playing, double position) {
-    if (!playing)
-        return nowMs - startedAt_ > limitMs_ ? Verdict::DidNotStart : Verdict::Fine;
-    if (position != lastPosition_) {
-        lastPosition_ = position;
-        movedAt_ = nowMs;
+ProgressWatch::Verdict ProgressWatch::check(long long nowMs, Phase phase, unsigned long long buffers) {
+    if (phase == Phase::Paused) {
+        restart(nowMs);
         return Verdict::Fine;
     }
-    return nowMs - movedAt_ > limitMs_ ? Verdict::Stalled : Verdict::Fine;
+    if (!counted_ || buffers != lastBuffers_) {
+        if (counted_)
+            movedAt_ = nowMs;
+        lastBuffers_ = buffers;
+        counted_ = true;
+        return Verdict::Fine;
+    }
+    if (nowMs - movedAt_ <= limitMs_)
+        return Verdict::Fine;
+    return phase == Phase::Playing ? Verdict::Stalled : Verdict::DidNotStart;
 }
 
 } // namespace playback

@@ -1,24 +1,34 @@
 #pragma once
-// Tells a song that plays from one that hangs: once running, a pipeline must reach its
-// playing state within the limit, and then its position must keep moving; a song that
-// stands still for longer than the limit has stalled. Fed by a clock, so the rule can be
-// checked without waiting.
+// Tells a dead song from one that is only short of CPU time. The engine feeds it a few times
+// a second with the song's phase and the number of buffers its pipeline has moved so far (a
+// FlowMeter's count). Under load a song's position may stand still for seconds while its
+// buffers still trickle through; only a song in which no buffer at all moves for longer than
+// the limit is dead. A paused song is never dead: its wait starts again when it runs.
+// Fed by a clock, so the rule can be checked without waiting.
 
 namespace playback {
 
 class ProgressWatch {
 public:
+    // Starting: opening, or asked to run and not playing yet. Paused: paused or stopped.
+    enum class Phase { Starting, Playing, Paused };
     enum class Verdict { Fine, DidNotStart, Stalled };
-    explicit ProgressWatch(long long limitMs = 3000) : limitMs_(limitMs) {}
+    // Long beside what a machine with every core busy does to a song. Measured with both
+    // cores saturated (a parallel compile and busy loops, load average 13): at most 0.5 s
+    // without a buffer while playing, and 2.7 s while getting ready (loading decoders).
+    static constexpr long long defaultLimitMs = 10000;
 
-    void restart(long long nowMs); // at each run, and after a seek while running
-    Verdict check(long long nowMs, bool playing, double position);
+    explicit ProgressWatch(long long limitMs = defaultLimitMs) : limitMs_(limitMs) {}
+    long long limit_ms() const { return limitMs_; }
+
+    void restart(long long nowMs); // at each opening and run, and after a seek while running
+    Verdict check(long long nowMs, Phase phase, unsigned long long buffers);
 
 private:
     long long limitMs_;
-    long long startedAt_ = 0;
     long long movedAt_ = 0;
-    double lastPosition_ = -1;
+    unsigned long long lastBuffers_ = 0;
+    bool counted_ = false; // lastBuffers_ holds a count taken since the last restart
 };
 
 } // namespace playback

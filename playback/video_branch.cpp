@@ -93,13 +93,30 @@ bool VideoBranch::add_stream(GstPad *decoded) {
     gst_bin_add_many(bin_, queue_.get(), convert_.get(), sink_.get(), nullptr);
     if (!gst_element_link_many(queue_.get(), convert_.get(), sink_.get(), nullptr)) {
         qCWarning(lcPlayback) << "Cannot link the picture chain";
+        take_out();
         return false;
     }
+    PadHandle sinkPad(gst_element_get_static_pad(sink_.get(), "sink"));
+    flow_.attach(sinkPad.get());
     gst_element_sync_state_with_parent(sink_.get());
     gst_element_sync_state_with_parent(convert_.get());
     gst_element_sync_state_with_parent(queue_.get());
     PadHandle input(gst_element_get_static_pad(queue_.get(), "sink"));
-    return gst_pad_link(decoded, input.get()) == GST_PAD_LINK_OK;
+    if (gst_pad_link(decoded, input.get()) != GST_PAD_LINK_OK) {
+        // A picture sink left waiting in the pipeline would hold its start up for good.
+        qCWarning(lcPlayback) << "Cannot link the decoded picture to its chain";
+        take_out();
+        return false;
+    }
+    return true;
+}
+
+void VideoBranch::take_out() {
+    for (ElementHandle *element : {&queue_, &convert_, &sink_}) {
+        gst_element_set_state(element->get(), GST_STATE_NULL);
+        gst_bin_remove(bin_, element->get());
+        element->reset();
+    }
 }
 
 bool VideoBranch::present() const {

@@ -1,8 +1,10 @@
 #pragma once
 // The picture side of a pipeline: the first decoded video stream is converted to BGRx and
 // handed, frame by frame, to a FrameSlot that the UI thread empties. Only the newest frame
-// waits there, so a busy UI drops frames instead of piling them up.
+// waits there, so a busy UI drops frames instead of piling them up. A chain that cannot be
+// linked is taken out of the pipeline again.
 
+#include "flow_meter.h"
 #include "gst_handle.h"
 
 #include <QImage>
@@ -30,7 +32,9 @@ private:
 
 class VideoBranch {
 public:
-    VideoBranch(GstBin *bin, std::shared_ptr<FrameSlot> slot) : bin_(bin), slot_(std::move(slot)) {}
+    // `flow` counts the frames that reach the sink.
+    VideoBranch(GstBin *bin, std::shared_ptr<FrameSlot> slot, FlowMeter flow)
+        : bin_(bin), slot_(std::move(slot)), flow_(std::move(flow)) {}
     // Streaming thread: links the decoder's pad when it is the first video stream.
     bool add_stream(GstPad *decoded);
     bool present() const;
@@ -39,8 +43,11 @@ public:
 private:
     GstBin *bin_; // the pipeline, which owns this branch's elements too
     std::shared_ptr<FrameSlot> slot_;
+    FlowMeter flow_;
     mutable std::mutex mutex_;
     ElementHandle queue_, convert_, sink_;
+
+    void take_out(); // removes the chain from the pipeline after a failed link
 };
 
 } // namespace playback

@@ -89,6 +89,9 @@ void PlayScreen::load() {
         if (fit_pending_)
             fit();
     });
+    connect(&room().engine(), &playback::Engine::rendered, this, [this] { songReady(); });
+    connect(&room().engine(), &playback::Engine::renderFailed, this,
+            [this](const QString &reason) { songFailedToStart(reason); });
 }
 
 bool PlayScreen::eventFilter(QObject *watched, QEvent *event) {
@@ -117,6 +120,13 @@ void PlayScreen::play() {
     playback::Engine &engine = room().engine();
     if (in_play_ || !isLoaded() || room().state().quitting || engine.play_state() != 0)
         return;
+    if (opening_) {
+        if (engine.has_graph())
+            return; // the song on its way starts by itself: no second start
+        // Its graph was dropped while it opened (a skip): it is done with, as a started song is.
+        opening_ = false;
+        recordStarted();
+    }
     in_play_ = true;
     const auto done = qScopeGuard([this] { in_play_ = false; });
     timer_delay_->stop();
@@ -134,15 +144,18 @@ void PlayScreen::play() {
             qCWarning(lcRoom) << "every song of the catalogue failed; waiting for an order";
             return;
         }
-        if (startSong(next) == Outcome::Started) {
-            first_failed_background_ = 0;
+        if (openSong(next))
             return;
-        }
-        if (next.queue_id == 0 && first_failed_background_ == 0)
-            first_failed_background_ = next.song.id;
+        noteFailure();
         if (room().state().quitting)
             return;
     }
+}
+
+// Background play remembers the first song of a run of failures.
+void PlayScreen::noteFailure() {
+    if (queue_id_ == 0 && first_failed_background_ == 0)
+        first_failed_background_ = song_id_;
 }
 
 bool PlayScreen::pickNext(Next *next) {
@@ -172,58 +185,86 @@ bool PlayScreen::pickNext(Next *next) {
     }
 }
 
-PlayScreen::Outcome PlayScreen::startSong(const Next &next) {
+bool PlayScreen::openSong(const Next &next) {
     RoomState &state = room().state();
     playback::Engine &engine = room().engine();
     song_path_ = catalogue::dataPath(state.data_folder, next.song.songfile);
     queue_id_ = next.queue_id;
+    song_id_ = next.song.id;
     state.current_song_id = next.song.id;
     song_name_ = next.song.name;
 
     if (!engine.build_graph(song_path_)) {
         // A stored name that leads out of the data folder has no path: the message names what is stored.
         failSong(cannotOpenMessage(song_name_, song_path_.isEmpty() ? next.song.songfile : song_path_));
-        return Outcome::Failed;
+        return false;
     }
     if (!engine.connect_source(song_path_)) {
         failSong(cannotPlayMessage(song_name_, song_path_));
-        return Outcome::Failed;
+        return false;
     }
     QString reason;
     try {
-        engine.render_streams(song_path_);
-        // The row read by pickNext carries the channels and the volume: no second read.
+        engine.start_render(song_path_);
+        // The row read by pickNext carries the channels and the volume: no second read. The
+        // song has them before it is ready, so a key pressed while it opens acts on it.
         room().load_channels(next.song);
         apply_song_volume(next.song);
         const bool vocal = catalogue::channelModeNumber(state.channel_mode) == 0;
-        engine.select_channel(vocal ? state.sing_channel : state.music_channel);
-    } catch (const catalogue::DbError &error) {
-        reason = error.message();
+        engine.select_channel(vocal ? state.sing_channel : state.music_channel); // runs once ready
     } catch (const playback::EngineError &error) {
         reason = error.message();
     } catch (const std::exception &error) {
         reason = QString::fromUtf8(error.what());
     }
     if (!reason.isNull()) {
-        // A song that opened but cannot start must not leave the room silent.
         qCWarning(lcRoom).noquote() << "cannot start" << song_path_ << reason;
         failSong(cannotStartMessage(song_name_, reason));
-        return Outcome::Failed;
+        return false;
     }
+    opening_ = true;
+    // The menu comes back now, not once the song is ready: a key pressed while the song opens
+    // takes the guest on from there and is not undone when the song starts.
+    giveFocusBack();
+    return true;
+}
 
+void PlayScreen::songReady() {
+    if (!opening_)
+        return;
+    opening_ = false;
+    first_failed_background_ = 0;
     pictv_->setPixmap(QPixmap()); // the welcome picture is gone for good
     pictv_->setCursor(Qt::BlankCursor);
     video_->show();
     room().updatePointer();
     fit();
     timer1_->start();
-    room().guard([this, &state] {
+    recordStarted();
+}
+
+// A song that opened but cannot start must not leave the room silent: reported like a file
+// that cannot be opened, and the next song is tried.
+void PlayScreen::songFailedToStart(const QString &reason) {
+    if (!opening_)
+        return;
+    opening_ = false;
+    qCWarning(lcRoom).noquote() << "cannot start" << song_path_ << reason;
+    {
+        in_play_ = true; // a key handled while the message waits starts nothing before it is answered
+        const auto done = qScopeGuard([this] { in_play_ = false; });
+        failSong(cannotStartMessage(song_name_, reason));
+        noteFailure();
+    }
+    play();
+}
+
+void PlayScreen::recordStarted() {
+    room().guard([this] {
         if (queue_id_ != 0)
             room().catalogue().markStarted(queue_id_);
-        room().catalogue().raiseHit(state.current_song_id);
+        room().catalogue().raiseHit(song_id_);
     });
-    giveFocusBack();
-    return Outcome::Started;
 }
 
 void PlayScreen::failSong(const QString &message) {

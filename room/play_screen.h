@@ -1,6 +1,7 @@
 #pragma once
 // The play screen f_play: the full-screen video and the consumer of the queue. play() takes
-// the head of the queue, or the next catalogue song when the queue is empty, and starts it.
+// the head of the queue, or the next catalogue song when the queue is empty, and opens it; the
+// song starts when the engine has it ready, so the keys stay live while it opens.
 
 #include "screen.h"
 
@@ -24,8 +25,9 @@ public:
     PlayScreen(Room &room, QWidget *canvas);
     ~PlayScreen() override;
 
-    // Starts the next song (nothing unless play_state is 0). A file that fails is reported,
-    // its queue row removed, and the next song tried.
+    // Opens the next song (nothing unless play_state is 0, nor while a song opens). A file
+    // that fails is reported, its queue row removed, and the next song tried. A song whose
+    // graph was dropped while it opened (a skip) counts as played, and the next one opens.
     void play();
     // A song was ordered: starts it at once when nothing is playing.
     void orderArrived();
@@ -51,10 +53,12 @@ private:
         catalogue::Song song;
         qint64 queue_id = 0;
     };
-    enum class Outcome { Started, Failed };
-
     bool pickNext(Next *next);
-    Outcome startSong(const Next &next);
+    bool openSong(const Next &next); // true: the song is opening, songReady or songFailedToStart follows
+    void songReady();
+    void songFailedToStart(const QString &reason);
+    void recordStarted();
+    void noteFailure();
     void failSong(const QString &message);
     void apply_song_volume(const catalogue::Song &song);
     void fit();
@@ -69,9 +73,11 @@ private:
 
     QString song_path_;
     qint64 queue_id_ = 0;
+    qint64 song_id_ = 0; // an order while the song opens moves current_song_id on
     QString song_name_;
 
     bool in_play_ = false;
+    bool opening_ = false;
     bool fit_pending_ = false;
     // Background play: the first song of a run of failures. Coming round to it again means
     // every song failed; playback then waits for an order instead of going round forever.

@@ -2,12 +2,16 @@
 // on the real test media with real pipelines (sound discarded at real-time pace).
 
 #include "media.h"
+#include "playback/audio_branch.h"
+#include "playback/pipeline.h"
 #include "playback/progress_watch.h"
+#include "playback/video_branch.h"
 #include "playback/video_view.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -15,14 +19,64 @@ using playback::Engine;
 using playback::EngineOptions;
 
 namespace {
+using Phase = playback::ProgressWatch::Phase;
+using Verdict = playback::ProgressWatch::Verdict;
 struct Step { // what the watchdog sees at one tick
     int ms;
-    bool playing;
-    double position;
+    Phase phase;
+    unsigned long long buffers; // that have reached the outputs so far
 };
-using Verdict = playback::ProgressWatch::Verdict;
 
 EngineOptions null_audio() { return testmedia::with_audio(EngineOptions::Audio::Null); }
+
+// Sets environment variables for its lifetime.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::initializer_list<std::pair<const char *, QByteArray>> values) {
+        for (const auto &[name, value] : values) {
+            saved_.append({name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
+            qputenv(name, value);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto &[name, value] : saved_)
+            value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+
+private:
+    QList<std::pair<const char *, QByteArray>> saved_;
+};
+
+// Holds every buffer at the sound and picture outputs of an engine's pipeline (a blocking
+// pad probe, as a machine that gives the song no time at all would) until let go.
+class OutputHold {
+public:
+    explicit OutputHold(const Engine &engine) {
+        GstElement *pipeline = playback::current_pipeline(engine)->element();
+        for (const char *name : {"sound-out", "picture-out"}) {
+            playback::ElementHandle sink(gst_bin_get_by_name(GST_BIN(pipeline), name));
+            if (!sink)
+                continue;
+            playback::PadHandle pad(gst_element_get_static_pad(sink.get(), "sink"));
+            const gulong id = gst_pad_add_probe(
+                pad.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_BUFFER),
+                [](GstPad *, GstPadProbeInfo *, gpointer) { return GST_PAD_PROBE_OK; }, nullptr, nullptr);
+            held_.push_back({std::move(pad), id});
+        }
+    }
+    ~OutputHold() { let_go(); }
+    bool holds() const { return !held_.empty(); }
+    void let_go() {
+        for (const auto &[pad, id] : held_)
+            gst_pad_remove_probe(pad.get(), id);
+        held_.clear();
+    }
+
+private:
+    std::vector<std::pair<playback::PadHandle, gulong>> held_;
+};
+
+int children_of(GstElement *bin) { return int(GST_BIN(bin)->numchildren); }
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
@@ -30,8 +84,11 @@ Q_DECLARE_METATYPE(Step)
 class EngineTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { gst_init(nullptr, nullptr); } // some tests use GStreamer before any engine
     void graphSteps_data();
     void graphSteps();
+    void requestsWhileRenderingApplyOnceReady_data();
+    void requestsWhileRenderingApplyOnceReady();
     void kindKeptForOtherFiles_data();
     void kindKeptForOtherFiles();
     void operationsIgnoredWhilePlayStateIsMinusOne();
@@ -50,6 +107,10 @@ private slots:
     void audioOptionFromEnvironment();
     void watchdogRule_data();
     void watchdogRule();
+    void heldOutputs_data();
+    void heldOutputs();
+    void chainThatCannotLinkLeavesNothingBehind_data();
+    void chainThatCannotLinkLeavesNothingBehind();
 };
 
 // Which step refuses which file, and the kind a good file is given. No step may hang.
@@ -108,6 +169,54 @@ void EngineTest::graphSteps() {
     engine.set_play_state(0);
     engine.stop_playback();
     QVERIFY(!engine.has_graph());
+
+    // Rendering without waiting comes to the same end, later.
+    if (!connected)
+        return;
+    Engine opener(null_audio());
+    QSignalSpy ready(&opener, &Engine::rendered);
+    QSignalSpy refused(&opener, &Engine::renderFailed);
+    QVERIFY(opener.build_graph(path) && opener.connect_source(path));
+    opener.start_render(path);
+    QCOMPARE(opener.media_kind(), kind);
+    QCOMPARE(ready.count() + refused.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count() + refused.count(), 1, 20000);
+    QCOMPARE(ready.count(), rendered ? 1 : 0);
+    QVERIFY(!opener.rendering());
+    if (!rendered)
+        QCOMPARE(refused.first().first().toString(), opener.last_error());
+}
+
+// What is asked of a song while it gets ready is what it does once ready: R asks it to run
+// (select_channel), P is the pause key.
+void EngineTest::requestsWhileRenderingApplyOnceReady_data() {
+    QTest::addColumn<QString>("requests");
+    QTest::addColumn<int>("state");
+    QTest::newRow("nothing asked: ready, not running") << "" << 0;
+    QTest::newRow("run") << "R" << 2;
+    QTest::newRow("run, then pause") << "RP" << 1;
+    QTest::newRow("run, pause, resume") << "RPP" << 2;
+    QTest::newRow("pause key alone runs it") << "P" << 2;
+}
+
+void EngineTest::requestsWhileRenderingApplyOnceReady() {
+    QFETCH(QString, requests);
+    QFETCH(int, state);
+    Engine engine(null_audio());
+    engine.set_play_state(0);
+    const QString path = testmedia::path("dvd.vob");
+    QVERIFY(engine.build_graph(path) && engine.connect_source(path));
+    QSignalSpy ready(&engine, &Engine::rendered);
+    engine.start_render(path);
+    QVERIFY(engine.rendering());
+    for (QChar request : requests)
+        request == QLatin1Char('R') ? engine.select_channel(1) : engine.pause_resume();
+    QCOMPARE(engine.position(), 0.0);
+    QVERIFY(ready.wait(20000));
+    QCOMPARE(engine.read_state(), state);
+    if (state == 2)
+        QTRY_VERIFY_WITH_TIMEOUT(engine.position() > 0.5, 15000);
+    QCOMPARE(engine.completion_code(), 0);
 }
 
 void EngineTest::kindKeptForOtherFiles_data() {
@@ -278,10 +387,23 @@ void EngineTest::framesReachTheView() {
     QCOMPARE(view.cursor().shape(), Qt::BlankCursor);
 }
 
-// This machine has no sound device or server: the output must fall back to a null sink.
+// No sound output opens (the sound server and the sound card made unreachable on purpose):
+// the engine says it fell back to discarding the sound, and the song still plays.
 void EngineTest::deviceOutputWithoutSoundServerStillPlays() {
+    QTemporaryDir scratch;
+    const QString noDevices = scratch.filePath(QStringLiteral("asound.conf"));
+    QFile conf(noDevices);
+    QVERIFY(conf.open(QIODevice::WriteOnly)); // an ALSA configuration that defines no device
+    conf.close();
+    const ScopedEnvironment unreachable{
+        {"PULSE_SERVER", QFile::encodeName(scratch.filePath(QStringLiteral("no-such-socket"))).prepend("unix:")},
+        {"ALSA_CONFIG_PATH", QFile::encodeName(noDevices)},
+        {"JACK_NO_START_SERVER", "1"},
+        {"ALSOFT_DRIVERS", "pulse,alsa"}};
     Engine engine(testmedia::with_audio(EngineOptions::Audio::Device));
+    QCOMPARE(engine.sound_output(), EngineOptions::Audio::Device); // asked for, not tried yet
     QVERIFY(testmedia::load(engine, "dvd.vob"));
+    QCOMPARE(engine.sound_output(), EngineOptions::Audio::Null);
     engine.select_channel(1);
     QTRY_VERIFY_WITH_TIMEOUT(engine.position() > 1.0, 15000);
     QCOMPARE(engine.completion_code(), 0);
@@ -307,27 +429,116 @@ void EngineTest::audioOptionFromEnvironment() {
     QCOMPARE(options.audio, audio);
 }
 
-// The watchdog's rule on a given clock: 3 s to reach playing, then never 3 s standing still.
+// The watchdog's rule on a given clock: a song is dead only when no buffer reaches the
+// outputs for longer than the limit, whether it is getting ready or playing; never while paused.
 void EngineTest::watchdogRule_data() {
     QTest::addColumn<QList<Step>>("steps");
     QTest::addColumn<Verdict>("verdict");
-    QTest::newRow("reaches playing in time") << QList<Step>{{2900, false, 0}, {3100, true, 0.1}} << Verdict::Fine;
-    QTest::newRow("never reaches playing") << QList<Step>{{1000, false, 0}, {3100, false, 0}} << Verdict::DidNotStart;
-    QTest::newRow("moving") << QList<Step>{{500, true, 0.5}, {1000, true, 1.0}, {9000, true, 8.5}} << Verdict::Fine;
-    QTest::newRow("standing still") << QList<Step>{{500, true, 1.0}, {2000, true, 1.0}, {3600, true, 1.0}}
-                                    << Verdict::Stalled;
-    QTest::newRow("moving again in time")
-        << QList<Step>{{500, true, 1.0}, {3400, true, 1.0}, {3500, true, 1.1}, {6400, true, 1.1}} << Verdict::Fine;
+    const int limit = int(playback::ProgressWatch::defaultLimitMs);
+    QTest::newRow("getting ready slowly, data moving")
+        << QList<Step>{{3000, Phase::Starting, 0}, {6000, Phase::Starting, 2}, {12000, Phase::Starting, 3}}
+        << Verdict::Fine;
+    QTest::newRow("nothing moves while getting ready")
+        << QList<Step>{{1000, Phase::Starting, 0}, {limit + 100, Phase::Starting, 0}} << Verdict::DidNotStart;
+    QTest::newRow("first buffers, then nothing while getting ready")
+        << QList<Step>{{500, Phase::Starting, 2}, {1000, Phase::Starting, 2}, {limit + 1100, Phase::Starting, 2}}
+        << Verdict::DidNotStart;
+    QTest::newRow("playing")
+        << QList<Step>{{500, Phase::Playing, 10}, {1000, Phase::Playing, 30}, {9000, Phase::Playing, 400}}
+        << Verdict::Fine;
+    QTest::newRow("starved: a buffer every 4 s, the position standing still")
+        << QList<Step>{{500, Phase::Playing, 10}, {4500, Phase::Playing, 11}, {8500, Phase::Playing, 12},
+                       {12500, Phase::Playing, 13}}
+        << Verdict::Fine;
+    QTest::newRow("starved: nothing for just under the limit")
+        << QList<Step>{{500, Phase::Playing, 10}, {1000, Phase::Playing, 11}, {limit + 900, Phase::Playing, 11},
+                       {limit + 1000, Phase::Playing, 12}}
+        << Verdict::Fine;
+    QTest::newRow("dead while playing")
+        << QList<Step>{{500, Phase::Playing, 10}, {2000, Phase::Playing, 10}, {limit + 600, Phase::Playing, 10}}
+        << Verdict::Stalled;
+    QTest::newRow("paused far longer than the limit")
+        << QList<Step>{{500, Phase::Playing, 10}, {1000, Phase::Paused, 10}, {5 * limit, Phase::Paused, 10}}
+        << Verdict::Fine;
+    QTest::newRow("dead after a long pause")
+        << QList<Step>{{500, Phase::Playing, 10}, {5 * limit, Phase::Paused, 10},
+                       {5 * limit + 250, Phase::Playing, 10}, {6 * limit + 300, Phase::Playing, 10}}
+        << Verdict::Stalled;
 }
 
 void EngineTest::watchdogRule() {
     QFETCH(QList<Step>, steps);
     QFETCH(Verdict, verdict);
-    playback::ProgressWatch watch(3000);
+    playback::ProgressWatch watch;
     watch.restart(0);
     for (qsizetype i = 0; i + 1 < steps.size(); ++i)
-        QCOMPARE(watch.check(steps[i].ms, steps[i].playing, steps[i].position), Verdict::Fine);
-    QCOMPARE(watch.check(steps.last().ms, steps.last().playing, steps.last().position), verdict);
+        QCOMPARE(watch.check(steps[i].ms, steps[i].phase, steps[i].buffers), Verdict::Fine);
+    QCOMPARE(watch.check(steps.last().ms, steps.last().phase, steps.last().buffers), verdict);
+}
+
+// A song whose outputs take nothing for a few seconds (longer than a position standing still
+// used to be allowed) plays on to its end; one whose outputs take nothing for good fails.
+void EngineTest::heldOutputs_data() {
+    QTest::addColumn<int>("holdMs"); // -1: never let go
+    QTest::newRow("starved for 5 s") << 5000;
+    QTest::newRow("stuck") << -1;
+}
+
+void EngineTest::heldOutputs() {
+    QFETCH(int, holdMs);
+    Engine engine(null_audio());
+    QSignalSpy completed(&engine, &Engine::completed);
+    QSignalSpy failed(&engine, &Engine::failed);
+    QVERIFY(testmedia::load(engine, "vcd.dat"));
+    engine.select_channel(0);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.position() > 0.3, 15000);
+    OutputHold hold(engine);
+    QVERIFY(hold.holds());
+    if (holdMs >= 0)
+        QTimer::singleShot(holdMs, &engine, [&hold] { hold.let_go(); });
+    QVERIFY(completed.wait(int(playback::ProgressWatch::defaultLimitMs) + 20000));
+    QCOMPARE(failed.count(), holdMs >= 0 ? 0 : 1);
+    QCOMPARE(engine.completion_code(), 1);
+    if (holdMs >= 0)
+        QVERIFY(engine.position() > 5.0); // played to its end
+}
+
+// A sound or picture chain that cannot be linked is taken out of the pipeline again, so it
+// neither waits there for data nor takes the names the next try needs.
+void EngineTest::chainThatCannotLinkLeavesNothingBehind_data() {
+    QTest::addColumn<bool>("sound");
+    QTest::newRow("sound: a sink that takes no sound") << true;
+    QTest::newRow("picture: a stream already linked elsewhere") << false;
+}
+
+void EngineTest::chainThatCannotLinkLeavesNothingBehind() {
+    QFETCH(bool, sound);
+    playback::ElementHandle pipeline(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr))));
+    playback::ElementHandle source = playback::make_element(sound ? "audiotestsrc" : "videotestsrc");
+    gst_bin_add(GST_BIN(pipeline.get()), source.get());
+    playback::PadHandle stream(gst_element_get_static_pad(source.get(), "src"));
+    if (sound) {
+        playback::ElementHandle pictureSink = playback::make_element("appsink", "sound-out");
+        playback::CapsHandle pictures(gst_caps_from_string("video/x-raw"));
+        g_object_set(pictureSink.get(), "caps", pictures.get(), nullptr);
+        playback::AudioBranch branch(GST_BIN(pipeline.get()), std::move(pictureSink), playback::FlowMeter());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY(!branch.add_stream(stream.get()));
+            QCOMPARE(children_of(pipeline.get()), 1);
+            QVERIFY(!branch.present());
+        }
+    } else {
+        playback::ElementHandle elsewhere = playback::make_element("fakesink");
+        gst_bin_add(GST_BIN(pipeline.get()), elsewhere.get());
+        QVERIFY(gst_element_link(source.get(), elsewhere.get()));
+        playback::VideoBranch branch(GST_BIN(pipeline.get()), std::make_shared<playback::FrameSlot>(),
+                                     playback::FlowMeter());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY(!branch.add_stream(stream.get()));
+            QCOMPARE(children_of(pipeline.get()), 2);
+            QVERIFY(!branch.present());
+        }
+    }
 }
 
 QTEST_MAIN(EngineTest)

@@ -1,5 +1,6 @@
 // The play screen on a real engine: which song plays next, broken files, the channel keys,
-// and the whole road from the welcome screen to a played frame and the vocal tone.
+// the keys while a song opens, and the whole road from the welcome screen to a played frame
+// and the vocal tone.
 
 #include "room_fixture.h"
 
@@ -36,6 +37,12 @@ private slots:
     void channelKeysChangeTheHeardVersion();
     void playbackKeysActOnThePlayingSong_data();
     void playbackKeysActOnThePlayingSong();
+    void keysWhileASongOpensActOnIt_data();
+    void keysWhileASongOpensActOnIt();
+    void skipQuitOrOrderWhileASongOpens_data();
+    void skipQuitOrOrderWhileASongOpens();
+    void channelChoiceCarriesOverToTheNextSong();
+    void queueScreenGivesTheFocusBackWhenASongStarts();
     void fromTheWelcomeScreenToSoundAndPicture();
 };
 
@@ -74,6 +81,7 @@ void RoomPlaybackTest::queueConsumption() {
     fx.room->state().current_song_id = after.isEmpty() ? 0 : ids[after.at(0)];
     fx.engine->set_play_state(0);
 
+    // Each skip comes while the song is still opening: it is done with all the same.
     QString sequence;
     playScreen(fx)->play();
     sequence += playScreen(fx)->songName();
@@ -82,6 +90,7 @@ void RoomPlaybackTest::queueConsumption() {
         sequence += playScreen(fx)->songName();
     }
     QCOMPARE(sequence, played);
+    QTRY_VERIFY_WITH_TIMEOUT(playScreen(fx)->isPlayingSong(), kPlayTimeout);
     QVERIFY(fx.notifier.messages.isEmpty());
     QVERIFY(fx.engine->has_graph());
     QCOMPARE(fx.waitingRows(), ghost ? 1 : 0); // the row of the missing song stays waiting
@@ -119,8 +128,8 @@ void RoomPlaybackTest::failingFileIsReportedAndSkipped() {
     QCOMPARE(fx.notifier.messages, QStringList{message.arg(QStringLiteral("坏歌"), path)});
     QCOMPARE(fx.db->scalar(QStringLiteral("select count(*) from vod where v_id = ?"), {badRow}).toLongLong(), 0);
     QCOMPARE(playScreen(fx)->songName(), QStringLiteral("好歌"));
+    QTRY_VERIFY_WITH_TIMEOUT(timer(fx, "Timer1")->isActive(), kPlayTimeout);
     QCOMPARE(fx.waitingRows(), 0);
-    QVERIFY(timer(fx, "Timer1")->isActive());
 }
 
 void RoomPlaybackTest::songThatOpensButCannotStartIsSkipped() {
@@ -143,13 +152,14 @@ void RoomPlaybackTest::songThatOpensButCannotStartIsSkipped() {
     playScreen(fx)->play();
 
     // Not left silent: one message naming the song, its queue row gone, the next song plays.
-    QCOMPARE(fx.notifier.messages.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.notifier.messages.size(), 1, kPlayTimeout);
     QVERIFY2(fx.notifier.messages.first().startsWith(QStringLiteral("错误,无法播放'空歌'!")), qPrintable(fx.notifier.messages.first()));
     QVERIFY(fx.notifier.messages.first().endsWith(QStringLiteral("!按确定播放下一首歌曲")));
     QCOMPARE(playScreen(fx)->songName(), QStringLiteral("好歌"));
+    QTRY_VERIFY_WITH_TIMEOUT(timer(fx, "Timer1")->isActive(), kPlayTimeout);
     QCOMPARE(fx.waitingRows(), 0);
     QCOMPARE(fx.queueRows(), 1);
-    QVERIFY(timer(fx, "Timer1")->isActive());
+    QCOMPARE(fx.notifier.messages.size(), 1);
 }
 
 void RoomPlaybackTest::everyFileBrokenStopsAfterOneRound() {
@@ -257,6 +267,166 @@ void RoomPlaybackTest::playbackKeysActOnThePlayingSong() {
     fx.focused()->clearFocus();
     QTest::mouseClick(playScreen(fx)->findChild<QWidget *>(QStringLiteral("Picture_logo")), Qt::LeftButton);
     QCOMPARE(fx.focusedName(), QStringLiteral("f_main"));
+}
+
+// A song opens without holding the keys up: a key pressed before it is ready is handled at
+// once, and the song starts the way the key asked; its start does not undo where the key led.
+void RoomPlaybackTest::keysWhileASongOpensActOnIt_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("playState");
+    QTest::addColumn<int>("volume"); // hundredths of a decibel; the song's volume is 50 %
+    QTest::addColumn<double>("tone"); // heard once it plays; 0: not checked
+    QTest::addColumn<QString>("screen"); // the screen with the keyboard focus then
+    const QString menu = QStringLiteral("f_main");
+    QTest::newRow("F2: starts on the accompaniment") << int(Qt::Key_F2) << 2 << -5000 << 880.0 << menu;
+    QTest::newRow("F5: starts paused") << int(Qt::Key_F5) << 1 << -5000 << 0.0 << menu;
+    QTest::newRow("volume up from the song's volume") << int(Qt::Key_Up) << 2 << -4900 << 440.0 << menu;
+    QTest::newRow("volume down from the song's volume") << int(Qt::Key_Down) << 2 << -5100 << 440.0 << menu;
+    QTest::newRow("F4: the queue screen stays") << int(Qt::Key_F4) << 2 << -5000 << 440.0 << "f_playlist";
+}
+
+void RoomPlaybackTest::keysWhileASongOpensActOnIt() {
+    QFETCH(int, key);
+    QFETCH(int, playState);
+    QFETCH(int, volume);
+    QFETCH(double, tone);
+    QFETCH(QString, screen);
+    RoomFixture fx(Audio::Tap);
+    RoomFixture::SongRecord half;
+    half.name = QStringLiteral("半声");
+    half.volume = 50;
+    const qint64 song = fx.addSong(half);
+    fx.start();
+    fx.room->catalogue().orderSong(song);
+    fx.press(Qt::Key_Return);
+    fx.engine->set_play_state(0);
+    playScreen(fx)->play();
+    QVERIFY(fx.engine->has_graph());
+    QVERIFY(!playScreen(fx)->isPlayingSong()); // still opening: play() has not waited for it
+    fx.press(Qt::Key(key));
+    if (key == Qt::Key_F2)
+        QCOMPARE(fx.room->state().channel_mode, QStringLiteral("1"));
+    QCOMPARE(fx.engine->volume(), volume);
+
+    QTRY_VERIFY_WITH_TIMEOUT(playScreen(fx)->isPlayingSong(), kPlayTimeout);
+    QCOMPARE(fx.engine->read_state(), playState);
+    QCOMPARE(fx.engine->volume(), volume);
+    if (tone > 0)
+        QTRY_VERIFY_WITH_TIMEOUT(fx.engine->tone_power(tone) > 0.5, kPlayTimeout);
+    QCOMPARE(fx.focusedName(), screen);
+    QVERIFY(fx.notifier.messages.isEmpty());
+}
+
+// While song A opens: a skip leaves A behind and starts B; an order starts nothing more; the
+// quit key leaves nothing to start.
+void RoomPlaybackTest::skipQuitOrOrderWhileASongOpens_data() {
+    QTest::addColumn<int>("key");        // 0: B is ordered instead
+    QTest::addColumn<QString>("plays");  // the song that plays in the end; empty: none
+    QTest::addColumn<qint64>("waiting"); // queue rows still waiting then
+    QTest::addColumn<qint64>("hitsOfB");
+    QTest::newRow("skip: the next song starts") << int(Qt::Key_F3) << "B" << qint64(0) << qint64(1);
+    QTest::newRow("an order: no second start") << 0 << "A" << qint64(1) << qint64(0);
+    QTest::newRow("quit: nothing starts") << int(Qt::Key_X) << "" << qint64(0) << qint64(0);
+}
+
+void RoomPlaybackTest::skipQuitOrOrderWhileASongOpens() {
+    QFETCH(int, key);
+    QFETCH(QString, plays);
+    QFETCH(qint64, waiting);
+    QFETCH(qint64, hitsOfB);
+    RoomFixture fx;
+    const qint64 a = fx.addSong(QStringLiteral("A"));
+    const qint64 b = fx.addSong(QStringLiteral("B"));
+    fx.start();
+    fx.press(Qt::Key_Return);
+    catalogue::RoomCatalogue &queue = fx.room->catalogue();
+    queue.orderSong(a);
+    if (key != 0)
+        queue.orderSong(b);
+    fx.engine->set_play_state(0);
+    playScreen(fx)->play();
+    QVERIFY(!playScreen(fx)->isPlayingSong());
+    QCOMPARE(playScreen(fx)->songName(), QStringLiteral("A"));
+
+    if (key == 0) {
+        queue.orderSong(b);
+        fx.room->songOrdered(b);
+        playScreen(fx)->orderArrived();
+    } else {
+        fx.press(Qt::Key(key));
+    }
+    const auto hits = [&fx](qint64 id) {
+        return fx.db->scalar(QStringLiteral("select s_hit from song where s_id = ?"), {id}).toLongLong();
+    };
+    if (plays.isEmpty()) {
+        QVERIFY(!fx.engine->has_graph());
+        playScreen(fx)->orderArrived(); // what a late order or a timer would do
+        playScreen(fx)->play();
+        QVERIFY(!fx.engine->has_graph());
+        QCOMPARE(fx.queueRows(), 0);
+        QCOMPARE(hits(a) + hits(b), 0);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(playScreen(fx)->isPlayingSong(), kPlayTimeout);
+    QCOMPARE(playScreen(fx)->songName(), plays);
+    QCOMPARE(fx.waitingRows(), waiting);
+    QCOMPARE(hits(a), 1);
+    QCOMPARE(hits(b), hitsOfB);
+    QVERIFY(fx.notifier.messages.isEmpty());
+}
+
+// The vocal or accompaniment choice of F1/F2 holds for the songs after: the next song starts
+// on its own channel for that choice, whichever side that is.
+void RoomPlaybackTest::channelChoiceCarriesOverToTheNextSong() {
+    RoomFixture fx(Audio::Tap);
+    RoomFixture::SongRecord first;
+    first.name = QStringLiteral("A"); // vocal left (440 Hz), accompaniment right (880 Hz)
+    RoomFixture::SongRecord second = first;
+    second.name = QStringLiteral("B"); // the other way round
+    second.sing = 1;
+    second.music = 0;
+    const qint64 a = fx.addSong(first);
+    const qint64 b = fx.addSong(second);
+    fx.start();
+    fx.room->catalogue().orderSong(a);
+    fx.room->catalogue().orderSong(b);
+    fx.press(Qt::Key_Return);
+    fx.engine->set_play_state(0);
+    playScreen(fx)->play();
+    QTRY_VERIFY_WITH_TIMEOUT(fx.engine->tone_power(440) > 0.5, kPlayTimeout);
+
+    fx.press(Qt::Key_F2);
+    QTRY_VERIFY_WITH_TIMEOUT(fx.engine->tone_power(880) > 0.5, kPlayTimeout);
+    fx.press(Qt::Key_F3);
+    QCOMPARE(playScreen(fx)->songName(), QStringLiteral("B"));
+    QTRY_VERIFY_WITH_TIMEOUT(playScreen(fx)->isPlayingSong(), kPlayTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(fx.engine->tone_power(440) > 0.5, kPlayTimeout); // B's accompaniment
+    fx.press(Qt::Key_F1);
+    QTRY_VERIFY_WITH_TIMEOUT(fx.engine->tone_power(880) > 0.5, kPlayTimeout); // B's vocal
+    QCOMPARE(fx.room->state().channel_mode, QStringLiteral("0"));
+}
+
+// The queue screen is never the active menu: when the next song starts while it is in front,
+// the menu it was opened from comes back with the keyboard focus.
+void RoomPlaybackTest::queueScreenGivesTheFocusBackWhenASongStarts() {
+    RoomFixture fx;
+    const qint64 a = fx.addSong(QStringLiteral("A"));
+    const qint64 b = fx.addSong(QStringLiteral("B"));
+    fx.start();
+    fx.room->catalogue().orderSong(a);
+    fx.room->catalogue().orderSong(b);
+    fx.press(Qt::Key_Return);
+    fx.engine->set_play_state(0);
+    playScreen(fx)->play();
+    QTRY_VERIFY_WITH_TIMEOUT(playScreen(fx)->isPlayingSong(), kPlayTimeout);
+    fx.press(Qt::Key_F4);
+    QCOMPARE(fx.focusedName(), QStringLiteral("f_playlist"));
+
+    fx.engine->seek(fx.engine->duration() - 2.0); // A ends while the queue screen is in front
+    QTRY_COMPARE_WITH_TIMEOUT(playScreen(fx)->songName(), QStringLiteral("B"), kPlayTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(playScreen(fx)->isPlayingSong(), kPlayTimeout);
+    QCOMPARE(fx.focusedName(), QStringLiteral("f_main"));
+    QVERIFY(fx.screen(QStringLiteral("f_main"))->isVisible());
 }
 
 void RoomPlaybackTest::fromTheWelcomeScreenToSoundAndPicture() {
