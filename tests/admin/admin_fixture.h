@@ -14,7 +14,13 @@
 // the fixture not ready; ADMIN_FIXTURE then ends that function, and the other tests run on.
 class AdminFixture {
 public:
-    explicit AdminFixture(playback::EngineOptions engine = playback::EngineOptions::fromEnvironment());
+    // Sound is discarded unless `engine` asks for another output: a test never plays through the speakers.
+    explicit AdminFixture(playback::EngineOptions engine = silentEngine());
+    static playback::EngineOptions silentEngine() {
+        playback::EngineOptions options;
+        options.audio = playback::EngineOptions::Audio::Null;
+        return options;
+    }
 
     bool ready() const { return bool(context_); }
 
