@@ -3,6 +3,7 @@
 #include "admin_catalogue.h"
 #include "catalogue_log.h"
 #include "song_names.h"
+#include "songs.h"
 
 #include <QDir>
 #include <QDirIterator>
