@@ -1,7 +1,6 @@
 #include "admin_context.h"
 
 #include <QDir>
-#include <QFont>
 #include <QTextStream>
 
 Q_LOGGING_CATEGORY(lcForms, "songadmin.forms")
@@ -43,15 +42,6 @@ int createCatalogueCommand(const QString &folder, QTextStream &err) {
         err << "songadmin: cannot make the catalogue " << file << ": " << e.message() << Qt::endl;
     }
     return 1;
-}
-
-void installFontSubstitutes() {
-    QFont::insertSubstitutions(QStringLiteral("宋体"), {QStringLiteral("Noto Serif CJK SC")});
-    QFont::insertSubstitutions(QStringLiteral("SimSun"), {QStringLiteral("Noto Serif CJK SC")});
-    QFont::insertSubstitutions(QStringLiteral("楷体_GB2312"), {QStringLiteral("AR PL UKai CN")});
-    QFont::insertSubstitutions(QStringLiteral("KaiTi"), {QStringLiteral("AR PL UKai CN")});
-    QFont::insertSubstitutions(QStringLiteral("黑体"), {QStringLiteral("Noto Sans CJK SC")});
-    QFont::insertSubstitutions(QStringLiteral("SimHei"), {QStringLiteral("Noto Sans CJK SC")});
 }
 
 } // namespace admin

@@ -48,7 +48,4 @@ std::unique_ptr<AdminContext> startAdmin(const QString &folder, Notifier &notifi
 // message on `err` when it exists or cannot be made.
 int createCatalogueCommand(const QString &folder, QTextStream &err);
 
-// Windows font names used by the forms, mapped to the installed CJK fonts.
-void installFontSubstitutes();
-
 } // namespace admin

@@ -53,7 +53,7 @@ CheckWindow::CheckWindow(AdminContext &context, SongFileCheck::Options options, 
     layout->addWidget(status_, 1, 0, 1, 4);
     layout->addWidget(problems_, 2, 0, 1, 4);
     layout->setColumnStretch(2, 1);
-    resize(px(12000), px(7000));
+    resize(twips(12000), twips(7000));
 
     connect(start_, &QPushButton::clicked, this, &CheckWindow::Command_start_Click);
     connect(cancel_, &QPushButton::clicked, this, &CheckWindow::Command_cancel_Click);

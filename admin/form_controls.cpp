@@ -4,12 +4,11 @@
 #include <QButtonGroup>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSqlQueryModel>
 #include <QTableView>
 
 namespace admin {
 
-QTableView *makeGrid(QWidget *parent, QSqlQueryModel *model) {
+QTableView *makeGrid(QWidget *parent, QAbstractItemModel *model) {
     auto *grid = named(new QTableView(parent), QStringLiteral("DataGrid1"));
     grid->setModel(model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -31,8 +30,8 @@ void checkOption(QButtonGroup *group, int index) {
 
 void placeAtTopCentre(QWidget *form, int widthTwips, int minHeightTwips) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const int width = px(widthTwips);
-    form->resize(width, std::max(px(minHeightTwips), screen.height() - px(500)));
+    const int width = twips(widthTwips);
+    form->resize(width, std::max(twips(minHeightTwips), screen.height() - twips(500)));
     form->move(screen.x() + (screen.width() - width) / 2, screen.y());
 }
 

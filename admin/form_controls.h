@@ -15,9 +15,9 @@ template <typename W>
 W *named(W *widget, const QString &objectName, int widthTwips = 0, int heightTwips = 0) {
     widget->setObjectName(objectName);
     if (widthTwips > 0)
-        widget->setMinimumWidth(px(widthTwips));
+        widget->setMinimumWidth(twips(widthTwips));
     if (heightTwips > 0)
-        widget->setMinimumHeight(px(heightTwips));
+        widget->setMinimumHeight(twips(heightTwips));
     return widget;
 }
 
@@ -37,14 +37,14 @@ inline QLineEdit *makeText(QWidget *parent, const QString &name, int widthTwips,
 
 } // namespace admin
 
+class QAbstractItemModel;
 class QButtonGroup;
-class QSqlQueryModel;
 class QTableView;
 
 namespace admin {
 
 // A read-only grid on `model`: whole rows, one at a time.
-QTableView *makeGrid(QWidget *parent, QSqlQueryModel *model);
+QTableView *makeGrid(QWidget *parent, QAbstractItemModel *model);
 // Checks option `index` of `group`; an index it has no option for leaves none checked.
 void checkOption(QButtonGroup *group, int index);
 // Sizes a form to `widthTwips` wide and the screen's height less 500 twips (at least

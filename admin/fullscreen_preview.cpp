@@ -4,6 +4,8 @@
 #include "preview_rules.h"
 
 #include "playback/video_view.h"
+#include "ui/artwork.h"
+#include "ui/fit.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -11,7 +13,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
-#include <QSvgRenderer>
 
 namespace admin {
 
@@ -20,14 +21,9 @@ namespace {
 // The logo in the top-left corner; a click on it leaves full screen. Drawn from the
 // program's artwork, or plainly when that is missing.
 QPixmap logoPixmap() {
+    if (const QImage artwork = ui::renderArtwork(QStringLiteral("fullscreen_logo"), QSize(128, 103)); !artwork.isNull())
+        return QPixmap::fromImage(artwork);
     QPixmap pixmap(128, 103);
-    QSvgRenderer artwork(QStringLiteral(":/assets/fullscreen_logo.svg"));
-    if (artwork.isValid()) {
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        artwork.render(&painter);
-        return pixmap;
-    }
     QPainter p(&pixmap);
     QLinearGradient shade(0, 0, 0, 103);
     shade.setColorAt(0, QColor(40, 60, 140));
@@ -73,7 +69,7 @@ void FullscreenPreview::enter(QScreen *screen) {
     setGeometry(area);
     box_->setGeometry(0, 0, area.width(), area.height());
     playback::VideoView *view = preview_->videoView();
-    const QSize video = fillScreen(view->size(), area.size());
+    const QSize video = ui::fitInto(view->size(), area.size());
     view->setParent(box_);
     view->setGeometry(QRect(QPoint(0, 0), video));
     view->show();

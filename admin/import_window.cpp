@@ -60,7 +60,7 @@ ImportWindow::ImportWindow(AdminContext &context, QWidget *parent) : QWidget(par
     layout->addWidget(import_, 0, 3);
     layout->addWidget(summary_, 1, 0, 1, 4);
     layout->setColumnStretch(1, 1);
-    resize(px(9000), px(4500));
+    resize(twips(9000), twips(4500));
 
     connect(browse, &QPushButton::clicked, this, &ImportWindow::Command_browse_Click);
     connect(import_, &QPushButton::clicked, this, &ImportWindow::Command_import_Click);

@@ -3,6 +3,8 @@
 // open-file dialog. The program uses the dialog classes; tests use the recorder and the
 // fixed answer.
 
+#include "ui/notifier.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,24 +14,10 @@ class QWidget;
 
 namespace admin {
 
-class Notifier {
-public:
-    enum class Severity { Information, Critical };
-    virtual ~Notifier() = default;
-    // An OK-only message.
-    virtual void message(const QString &text, Severity severity = Severity::Information) = 0;
-};
-
-class MessageBoxNotifier : public Notifier {
-public:
-    void message(const QString &text, Severity severity) override;
-};
-
-class RecordingNotifier : public Notifier {
-public:
-    void message(const QString &text, Severity) override { messages.append(text); }
-    QStringList messages;
-};
+// Messages to the staff: the shared notifier (titled boxes in the program, a recorder in tests).
+using ui::MessageBoxNotifier;
+using ui::Notifier;
+using ui::RecordingNotifier;
 
 class FileChooser {
 public:

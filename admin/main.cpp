@@ -7,6 +7,7 @@
 
 #include "launch/command_line.h"
 #include "launch/message_log.h"
+#include "ui/fonts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,7 +49,7 @@ int main(int argc, char *argv[]) {
     admin::GuardedApplication app(qtArgc, argv);
     QApplication::setApplicationName(kProgram.name);
 
-    admin::installFontSubstitutes();
+    ui::installFontSubstitutions();
     admin::MessageBoxNotifier notifier;
     if (const QString problem = launch::enterFolder(invocation.folder); !problem.isEmpty()) {
         err << "songadmin: " << problem << Qt::endl;

@@ -1,22 +1,10 @@
 #include "picture_scan.h"
+#include "catalogue/songs.h"
 
 #include <QDir>
 #include <QSet>
 
 namespace admin {
-
-namespace {
-
-// Names compare as the catalogue compares them: ASCII letters without regard to case.
-QString comparable(const QString &name) {
-    QString folded = name;
-    for (QChar &c : folded)
-        if (c.unicode() < 128)
-            c = c.toLower();
-    return folded;
-}
-
-} // namespace
 
 QString singerNameOfPicture(const QString &fileName) {
     if (!fileName.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive))
@@ -33,7 +21,7 @@ ScanOutcome PictureScan::run(const QString &pictureFolder, const Progress &progr
 
     QSet<QString> known;
     for (const QString &name : catalogue_.singerNames())
-        known.insert(comparable(name));
+        known.insert(catalogue::comparableText(name));
 
     catalogue::Database &db = catalogue_.database();
     db.begin();
@@ -41,9 +29,9 @@ ScanOutcome PictureScan::run(const QString &pictureFolder, const Progress &progr
         for (int i = 0; i < files.size(); ++i) {
             const QString &file = files[i];
             const QString name = singerNameOfPicture(file);
-            if (!name.isEmpty() && !known.contains(comparable(name))) {
+            if (!name.isEmpty() && !known.contains(catalogue::comparableText(name))) {
                 catalogue_.addScannedSinger(name, pinyin_.singerKey(name), file);
-                known.insert(comparable(name));
+                known.insert(catalogue::comparableText(name));
                 ++outcome.added;
             }
             if (progress && !progress(i + 1, int(files.size()))) {

@@ -3,6 +3,7 @@
 #include "fullscreen_preview.h"
 #include "picture_store.h"
 
+#include "base/rounding.h"
 #include "catalogue/settings.h"
 #include "playback/video_view.h"
 
@@ -146,7 +147,7 @@ void PreviewPlayer::apply_preview_volume() {
     if (play_state() == -1)
         return;
     const double percent = numberIn(c_.Text_volume->text()).value_or(80);
-    ctx_.engine.set_volume(playback::Engine::song_volume(double(roundHalfEven(percent))));
+    ctx_.engine.set_volume(playback::Engine::song_volume(double(base::roundHalfEven(percent))));
 }
 
 void PreviewPlayer::updatePauseCaption() {
@@ -162,7 +163,7 @@ void PreviewPlayer::Command_pause_Click() {
 
 void PreviewPlayer::Timer_position_Timer() {
     last_tick_position_ = slider_position_;
-    slider_position_ = double(roundHalfEven(ctx_.engine.position()));
+    slider_position_ = double(base::roundHalfEven(ctx_.engine.position()));
     if (!c_.HS_position->isSliderDown()) // the thumb the staff are dragging is theirs
         c_.HS_position->setValue(scale_.steps(slider_position_));
 }
@@ -184,7 +185,7 @@ std::optional<int> PreviewPlayer::channelIn(QLineEdit *field) {
     const auto v = numberIn(field->text());
     if (!v)
         return std::nullopt;
-    return int(roundHalfEven(*v));
+    return int(base::roundHalfEven(*v));
 }
 
 void PreviewPlayer::selectChannel(int channel) {
@@ -222,7 +223,7 @@ void PreviewPlayer::Text_volume_Change() {
         c_.Text_volume->setText(checked); // runs this check again with the new text
         return;
     }
-    c_.hs_volume->setValue(int(roundHalfEven(numberIn(text).value_or(80))));
+    c_.hs_volume->setValue(int(base::roundHalfEven(numberIn(text).value_or(80))));
     apply_preview_volume();
 }
 

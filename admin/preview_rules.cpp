@@ -1,18 +1,11 @@
 #include "preview_rules.h"
 
-#include <cfenv>
+#include "base/rounding.h"
+#include "ui/fit.h"
+
 #include <cmath>
 
 namespace admin {
-
-qint64 roundHalfEven(double value) {
-    // nearbyint rounds in the current mode, which is to-nearest-even unless someone changed it.
-    const int saved = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(value);
-    std::fesetround(saved);
-    return qint64(r);
-}
 
 std::optional<double> numberIn(const QString &text) {
     bool ok = false;
@@ -23,29 +16,10 @@ std::optional<double> numberIn(const QString &text) {
 }
 
 Fit fitVideo(QSize video, QSize box) {
-    Fit fit{video, box};
     if (video.isEmpty() || box.isEmpty())
-        return fit;
-    const double rh = double(video.height()) / box.height();
-    const double rw = double(video.width()) / box.width();
-    if (rh > rw) {
-        fit.video = QSize(int(roundHalfEven(video.width() / rh)), box.height());
-        fit.box = QSize(fit.video.width(), box.height());
-    } else {
-        fit.video = QSize(box.width(), int(roundHalfEven(video.height() / rw)));
-        fit.box = QSize(box.width(), fit.video.height());
-    }
-    return fit;
-}
-
-QSize fillScreen(QSize video, QSize screen) {
-    if (video.isEmpty() || screen.isEmpty())
-        return video;
-    const double rh = double(video.height()) / screen.height();
-    const double rw = double(video.width()) / screen.width();
-    if (rh > rw)
-        return QSize(int(roundHalfEven(video.width() / rh)), screen.height());
-    return QSize(screen.width(), int(roundHalfEven(video.height() / rw)));
+        return Fit{video, box};
+    const QSize fitted = ui::fitInto(video, box);
+    return Fit{fitted, fitted};
 }
 
 QString checkedVolumeText(const QString &text) {
@@ -70,6 +44,6 @@ PositionScale PositionScale::forDuration(double seconds) {
     return scale;
 }
 
-int PositionScale::steps(double seconds) const { return int(roundHalfEven(seconds / seconds_per_step)); }
+int PositionScale::steps(double seconds) const { return int(base::roundHalfEven(seconds / seconds_per_step)); }
 
 } // namespace admin

@@ -9,9 +9,6 @@
 
 namespace admin {
 
-// Rounds to the nearest whole number, halves to the even one (2.5 → 2, 3.5 → 4).
-qint64 roundHalfEven(double value);
-
 // A number as the staff types it: spaces around it allowed, decimals and exponents too.
 std::optional<double> numberIn(const QString &text);
 
@@ -20,10 +17,8 @@ struct Fit {
     QSize box;   // the box's new size (it only ever shrinks along one side)
 };
 
-// Scales `video` into `box` keeping its proportions; the box shrinks to the video.
+// Scales `video` into `box` by the fit rule (ui/fit.h); the box shrinks to the video.
 Fit fitVideo(QSize video, QSize box);
-// Scales `video` onto a screen of `screen` keeping its proportions; the screen keeps its size.
-QSize fillScreen(QSize video, QSize screen);
 
 // The text the volume field must hold after a change to `text`: empty or not a number → "80",
 // above 100 → "100", below 0 → "0", otherwise `text` itself.

@@ -15,7 +15,6 @@
 #include <QHeaderView>
 #include <QProgressDialog>
 #include <QScreen>
-#include <QSqlQueryModel>
 #include <QTableView>
 
 namespace admin {
@@ -104,13 +103,13 @@ void SingerForm::buildControls() {
     layout->addLayout(records, 5, 0, 1, 4);
 
     picture_ = named(new QLabel(this), QStringLiteral("Image1"));
-    picture_->setFixedSize(px(1500), px(2040));
+    picture_->setFixedSize(twips(1500), twips(2040));
     picture_->setScaledContents(true);
     picture_->setFrameShape(QFrame::Box);
     layout->addWidget(picture_, 0, 5, 6, 1, Qt::AlignTop);
     layout->setColumnStretch(6, 1);
 
-    model_ = new QSqlQueryModel(this);
+    model_ = new catalogue::Grid(this);
     grid_ = makeGrid(this, model_);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { show_singer(); });
 
@@ -144,11 +143,11 @@ std::optional<CurrentSinger> SingerForm::currentSinger() const {
     const int row = currentRowOf(*grid_);
     if (row < 0)
         return std::nullopt;
-    return CurrentSinger{cellOf(*model_, row, col::kId).toLongLong(), cellOf(*model_, row, col::kName).toString()};
+    return CurrentSinger{model_->cell(row, col::kId).toLongLong(), model_->cell(row, col::kName).toString()};
 }
 
 void SingerForm::load_singers() {
-    fillModel(*model_, ctx_.catalogue.singerGridQuery());
+    ctx_.catalogue.loadSingerGrid(*model_);
     count_->setText(QStringLiteral("共有歌星%1个").arg(model_->rowCount()));
 }
 
@@ -156,12 +155,12 @@ void SingerForm::show_singer() {
     const int row = currentRowOf(*grid_);
     if (row < 0)
         return;
-    name_->setText(cellOf(*model_, row, col::kName).toString());
-    name_short_->setText(cellOf(*model_, row, col::kNameShort).toString());
-    const QString picfile = cellOf(*model_, row, col::kPicture).toString();
+    name_->setText(model_->cell(row, col::kName).toString());
+    name_short_->setText(model_->cell(row, col::kNameShort).toString());
+    const QString picfile = model_->cell(row, col::kPicture).toString();
     picfile_->setText(picfile);
     bool ok = false;
-    const int kind = cellOf(*model_, row, col::kKind).toInt(&ok);
+    const int kind = model_->cell(row, col::kKind).toInt(&ok);
     checkOption(kind_, ok ? kind - 1 : -1); // a kind outside 1..3 shows no option chosen
     picture_->clear();
     if (!picfile.isEmpty())
@@ -202,12 +201,12 @@ void SingerForm::Command_cor_Click() {
     ctx_.guarded([&] {
         std::optional<int> storedKind;
         if (current)
-            storedKind = cellOf(*model_, currentRowOf(*grid_), col::kKind).toInt();
+            storedKind = model_->cell(currentRowOf(*grid_), col::kKind).toInt();
         const catalogue::SingerRecord record = fieldsAsRecord(storedKind);
         if (current)
             ctx_.catalogue.correctSinger(current->id, record);
         load_singers();
-        selectRowThenShow(current ? std::max(0, rowWithId(*model_, col::kId, current->id)) : 0);
+        selectRowThenShow(current ? std::max(0, model_->rowWithId(col::kId, current->id)) : 0);
     });
 }
 
@@ -231,7 +230,7 @@ void SingerForm::Command_hide_Click() {
 }
 
 void SingerForm::Command_search_Click() {
-    const int row = searchFromNext(*model_, currentRowOf(*grid_), col::kName, search_->text());
+    const int row = model_->searchFromNext(currentRowOf(*grid_), col::kName, search_->text());
     if (row >= 0)
         selectRowThenShow(row);
 }

@@ -13,7 +13,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSqlQueryModel;
 class QTableView;
 
 namespace admin {
@@ -60,7 +59,7 @@ private:
     void selectRowThenShow(int row);
 
     AdminContext &ctx_;
-    QSqlQueryModel *model_ = nullptr;
+    catalogue::Grid *model_ = nullptr;
     QTableView *grid_ = nullptr;
     QLabel *count_ = nullptr;
     QLabel *picture_ = nullptr;

@@ -7,6 +7,8 @@
 #include "preview_player.h"
 #include "preview_rules.h"
 
+#include "base/rounding.h"
+
 #include "catalogue/settings.h"
 
 #include <QButtonGroup>
@@ -15,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSqlQueryModel>
 #include <QTableView>
 
 namespace admin {
@@ -55,12 +56,12 @@ std::optional<catalogue::SongRecord> SongForm::fieldsAsRecord(bool keepStoredCod
     record.language = song_language_;
     record.type = song_type_;
     if (keepStoredCodes && language_->checkedId() < 0)
-        record.language = cellOf(*model_, currentRow(), col::kLanguage).toInt();
+        record.language = model_->cell(currentRow(), col::kLanguage).toInt();
     if (keepStoredCodes && type_->checkedId() < 0)
-        record.type = cellOf(*model_, currentRow(), col::kType).toInt();
-    record.sing_channel = int(roundHalfEven(*sing));
-    record.music_channel = int(roundHalfEven(*music));
-    record.volume = int(roundHalfEven(*volume));
+        record.type = model_->cell(currentRow(), col::kType).toInt();
+    record.sing_channel = int(base::roundHalfEven(*sing));
+    record.music_channel = int(base::roundHalfEven(*music));
+    record.volume = int(base::roundHalfEven(*volume));
     record.songfile = file_->text();
     return record;
 }
@@ -97,7 +98,7 @@ void SongForm::Command_cor_Click() {
             ctx_.catalogue.correctSong(*song, *record);
         }
         load_songs();
-        selectRowThenShow(song ? std::max(0, rowWithId(*model_, col::kId, *song)) : 0);
+        selectRowThenShow(song ? std::max(0, model_->rowWithId(col::kId, *song)) : 0);
     });
 }
 
@@ -146,7 +147,7 @@ void SongForm::Command_del_Click() {
 }
 
 void SongForm::Command_search_Click() {
-    const int row = searchFromNext(*model_, currentRow(), col::kName, search_->text());
+    const int row = model_->searchFromNext(currentRow(), col::kName, search_->text());
     if (row >= 0)
         selectRowThenShow(row);
 }

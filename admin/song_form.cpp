@@ -4,6 +4,7 @@
 #include "preview_player.h"
 
 #include "catalogue/settings.h"
+#include "ui/artwork.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -14,11 +15,8 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
-#include <QSvgRenderer>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QTimer>
 
@@ -155,21 +153,16 @@ void SongForm::buildControls() {
 
     delete_file_ = named(new QCheckBox(QStringLiteral("删除歌曲时同时从硬盘删除歌曲文件"), this), QStringLiteral("Check1"));
     auto *area = new QWidget(this);
-    area->setFixedSize(px(3000), px(2250));
+    area->setFixedSize(twips(3000), twips(2250));
     auto *decoration = named(new QLabel(area), QStringLiteral("Picture1"));
-    decoration->setGeometry(0, 0, px(780), px(630));
-    QSvgRenderer decorationArt(QStringLiteral(":/assets/admin_decor.svg"));
-    if (decorationArt.isValid()) {
-        QPixmap art(decoration->size());
-        art.fill(Qt::transparent);
-        QPainter painter(&art);
-        decorationArt.render(&painter);
-        decoration->setPixmap(art);
+    decoration->setGeometry(0, 0, twips(780), twips(630));
+    if (const QImage art = ui::renderArtwork(QStringLiteral("admin_decor"), decoration->size()); !art.isNull()) {
+        decoration->setPixmap(QPixmap::fromImage(art));
     } else {
         decoration->setText(QStringLiteral("♪"));
     }
     pc.pictv = named(new QWidget(area), QStringLiteral("pictv"));
-    pc.pictv->setGeometry(0, 0, px(3000), px(2250));
+    pc.pictv->setGeometry(0, 0, twips(3000), twips(2250));
     pc.pictv->setAutoFillBackground(true);
     QPalette black = pc.pictv->palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -188,7 +181,7 @@ void SongForm::buildControls() {
     top->addLayout(right);
     top->addStretch();
 
-    model_ = new QSqlQueryModel(this);
+    model_ = new catalogue::Grid(this);
     grid_ = makeGrid(this, model_);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { show_song(); });
     auto *outer = new QVBoxLayout(this);
@@ -212,13 +205,13 @@ std::optional<qint64> SongForm::currentSongId() const {
     const int row = currentRow();
     if (row < 0)
         return std::nullopt;
-    return cellOf(*model_, row, col::kId).toLongLong();
+    return model_->cell(row, col::kId).toLongLong();
 }
 
 void SongForm::load_songs() {
     const auto singer = ctx_.state.current_singer();
     if (singer)
-        fillModel(*model_, ctx_.catalogue.songGridQuery(singer->id));
+        ctx_.catalogue.loadSongGrid(*model_, singer->id);
     else
         model_->clear();
     setColumnWidthsTwips(*grid_, {600, 1900, 1800, 900, 900, 900, 900, 900, 2180});
@@ -232,7 +225,7 @@ void SongForm::show_song() {
     const int row = currentRow();
     if (row < 0)
         return;
-    auto cell = [&](const QString &column) { return cellOf(*model_, row, column); };
+    auto cell = [&](const QString &column) { return model_->cell(row, column); };
     name_->setText(cell(col::kName).toString());
     name_short_->setText(cell(col::kNameShort).toString());
     bool ok = false;

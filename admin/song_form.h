@@ -14,7 +14,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QScrollBar;
-class QSqlQueryModel;
 class QTableView;
 
 namespace admin {
@@ -60,7 +59,7 @@ private:
     void deleteSongFile(const QString &path);
 
     AdminContext &ctx_;
-    QSqlQueryModel *model_ = nullptr;
+    catalogue::Grid *model_ = nullptr;
     QTableView *grid_ = nullptr;
     QLabel *count_ = nullptr;
     QLineEdit *search_ = nullptr;

@@ -16,10 +16,10 @@ QList<qint64> singerIdsIn(const QString &singerList) {
     return ids;
 }
 
-QSqlQuery AdminCatalogue::singerGridQuery() {
-    return db_.run(QStringLiteral("select sg_id as 编号,sg_name as 歌星姓名,sg_name_short as 姓名简称,"
+void AdminCatalogue::loadSingerGrid(Grid &grid) {
+    grid.load(db_.run(QStringLiteral("select sg_id as 编号,sg_name as 歌星姓名,sg_name_short as 姓名简称,"
                                         "sg_kind as 歌星类型,sg_picfile as 歌星图片 from singer order by sg_id desc"),
-                         {});
+                      {}));
 }
 
 qint64 AdminCatalogue::addSinger(const SingerRecord &s) {
@@ -87,14 +87,14 @@ qint64 AdminCatalogue::addScannedSinger(const QString &name, const QString &name
                       {name, nameShort, picfile});
 }
 
-QSqlQuery AdminCatalogue::songGridQuery(qint64 singerId) {
+void AdminCatalogue::loadSongGrid(Grid &grid, qint64 singerId) {
     const QString id = QString::number(singerId);
-    return db_.run(
+    grid.load(db_.run(
         QStringLiteral("select s_id as 编号,s_name as 歌曲名,s_name_short as 歌名简称,s_language as 歌曲语言,"
                        "s_type as 歌曲类型,s_sing_channel as 原唱声道,s_music_channel as 伴唱声道,"
                        "s_volume as 相对音量,s_songfile as 歌曲文件 from song "
                        "where s_singer=? or s_singer like ? or s_singer like ? order by s_id desc"),
-        {id, id + QStringLiteral(",%"), QStringLiteral("%,") + id});
+        {id, id + QStringLiteral(",%"), QStringLiteral("%,") + id}));
 }
 
 qint64 AdminCatalogue::songTotal() { return db_.scalar(QStringLiteral("select count(*) from song")).toLongLong(); }

@@ -4,6 +4,7 @@
 // Every value is a bound parameter. The forms read grid rows through the column names below.
 
 #include "database.h"
+#include "grid.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -60,8 +61,8 @@ public:
 
     Database &database() { return db_; }
 
-    // The singer grid, newest first, executed and ready for a QSqlQueryModel.
-    QSqlQuery singerGridQuery();
+    // The singer grid, newest first, read into `grid`.
+    void loadSingerGrid(Grid &grid);
     qint64 addSinger(const SingerRecord &singer);
     void correctSinger(qint64 id, const SingerRecord &singer);
     void deleteSinger(qint64 id);
@@ -78,8 +79,8 @@ public:
     // A singer found by the picture-folder scan; kind and hide flag take their defaults.
     qint64 addScannedSinger(const QString &name, const QString &nameShort, const QString &picfile);
 
-    // The songs of one singer (solo, or either partner of a duet), newest first.
-    QSqlQuery songGridQuery(qint64 singerId);
+    // The songs of one singer (solo, or either partner of a duet), newest first, read into `grid`.
+    void loadSongGrid(Grid &grid, qint64 singerId);
     qint64 songTotal();
     // The stored singer list of a song; empty when the song or the value is missing.
     QString songSingerList(qint64 songId);

@@ -3,6 +3,7 @@
 #include "admin_catalogue.h"
 #include "catalogue_log.h"
 #include "song_names.h"
+#include "songs.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -18,23 +19,13 @@ namespace catalogue {
 
 namespace {
 
-// Names and stored file names compare as the catalogue compares text: ASCII letters
-// without regard to case.
-QString comparable(const QString &text) {
-    QString folded = text;
-    for (QChar &c : folded)
-        if (c.unicode() < 128)
-            c = c.toLower();
-    return folded;
-}
-
 // A stored s_songfile as the import writes it: "/" between folders, no leading "/".
 QString comparableSongFile(const QString &stored) {
     QString path = stored;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (path.startsWith(QLatin1Char('/')))
         path.remove(0, 1);
-    return comparable(path);
+    return comparableText(path);
 }
 
 bool inside(const QString &root, const QString &path) {
@@ -71,13 +62,13 @@ public:
     ImportRun(Database &db, PinyinAbbreviator &pinyin, const QString &pictureFolder)
         : db_(db), catalogue_(db), pinyin_(pinyin) {
         for (const Row &row : db_.query(QStringLiteral("select sg_id, sg_name from singer order by sg_id")))
-            singers_.insert(comparable(row.text(QStringLiteral("sg_name"))), row.value(0).toLongLong());
+            singers_.insert(comparableText(row.text(QStringLiteral("sg_name"))), row.value(0).toLongLong());
         for (const Row &row : db_.query(QStringLiteral("select s_songfile from song")))
             files_.insert(comparableSongFile(row.value(0).toString()));
         const QStringList pictures = QDir(pictureFolder).entryList(QDir::Files);
         for (const QString &picture : pictures)
             if (picture.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
-                pictures_.insert(comparable(picture.chopped(4)), picture);
+                pictures_.insert(comparableText(picture.chopped(4)), picture);
         pinyin_.initialOf(QStringLiteral("a")); // the spell table is read before any chunk
     }
 
@@ -86,7 +77,7 @@ public:
     // Adds the song of one file; a chunk is open.
     void add(const QString &relative, ImportSummary &summary) {
         const QString base = QFileInfo(relative).completeBaseName();
-        const SongName name = parseSongFileName(base, [this](const QString &n) { return singers_.contains(comparable(n)); });
+        const SongName name = parseSongFileName(base, [this](const QString &n) { return singers_.contains(comparableText(n)); });
         QStringList ids;
         for (const QString &singer : name.singers)
             ids.append(QString::number(singerId(singer, summary)));
@@ -125,7 +116,7 @@ public:
 
 private:
     qint64 singerId(const QString &name, ImportSummary &summary) {
-        const QString key = comparable(name);
+        const QString key = comparableText(name);
         if (const auto found = singers_.constFind(key); found != singers_.constEnd())
             return found.value();
         SingerRecord singer;

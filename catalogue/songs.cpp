@@ -2,6 +2,14 @@
 
 namespace catalogue {
 
+QString comparableText(const QString &text) {
+    QString folded = text;
+    for (QChar &c : folded)
+        if (c.unicode() < 128)
+            c = c.toLower();
+    return folded;
+}
+
 QStringList duetIds(const QString &singer) {
     const QStringList parts = singer.split(QLatin1Char(','));
     if (parts.size() != 2)

@@ -6,6 +6,10 @@
 
 namespace catalogue {
 
+// `text` as the catalogue compares text (COLLATE NOCASE): ASCII letters without regard to
+// case, every other character as it is. Two names are the same when these are equal.
+QString comparableText(const QString &text);
+
 struct Song {
     qint64 id = 0;          // s_id
     QString name;           // s_name

@@ -9,6 +9,8 @@
 #include "video_branch.h"
 #include "video_view.h"
 
+#include "base/rounding.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -26,8 +28,6 @@ constexpr int fullLevel = 10000; // volume = level - 10000, level 1..10000
 // The volume element's factor for hundredths of a decibel.
 double gain_of(int hundredthsDb) { return std::pow(10.0, hundredthsDb / 2000.0); }
 
-// Whole percent steps as the level's rounding gives them: to the nearest, halves to even.
-int nearest_even(double value) { return int(std::nearbyint(value)); }
 
 } // namespace
 
@@ -326,7 +326,7 @@ void Engine::select_channel(int channel) {
 void Engine::volume_up() {
     if (d->playState == -1)
         return;
-    const int percent = nearest_even((d->volume + fullLevel) / 100.0) + 1;
+    const int percent = int(base::roundHalfEven((d->volume + fullLevel) / 100.0)) + 1;
     d->volume = std::clamp(percent * 100, 1, fullLevel) - fullLevel;
     d->apply_gain();
 }
@@ -334,7 +334,7 @@ void Engine::volume_up() {
 void Engine::volume_down() {
     if (d->playState == -1)
         return;
-    const int percent = nearest_even((d->volume + fullLevel) / 100.0) - 1;
+    const int percent = int(base::roundHalfEven((d->volume + fullLevel) / 100.0)) - 1;
     d->volume = std::clamp(percent * 100, 1, fullLevel) - fullLevel;
     d->apply_gain();
 }
@@ -349,7 +349,7 @@ void Engine::set_volume(int hundredthsDb) {
 }
 
 int Engine::song_volume(double percent) {
-    const double level = std::nearbyint(percent / 100.0 * fullLevel);
+    const double level = double(base::roundHalfEven(percent / 100.0 * fullLevel));
     return int(std::clamp(level, 1.0, double(fullLevel))) - fullLevel;
 }
 

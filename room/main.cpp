@@ -3,11 +3,11 @@
 // Exit status: 0 when the room was ended on purpose (the X key, or the system accepted the
 // power-off request), 1 when it could not start, 2 for a wrong command line.
 
-#include "fonts.h"
-#include "notifier.h"
+#include "ui/notifier.h"
 #include "power_off.h"
 #include "room.h"
 #include "room_window.h"
+#include "ui/fonts.h"
 
 #include "catalogue/startup.h"
 #include "launch/command_line.h"
@@ -64,7 +64,7 @@ int main(int argc, char *argv[]) {
     int qtArgc = 1; // the command line is ours alone; Qt takes its settings from the environment
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(kProgram.name);
-    room::installFontSubstitutions();
+    ui::installFontSubstitutions();
 
     if (const QString problem = launch::enterFolder(invocation.folder); !problem.isEmpty())
         return startupFailed(problem);
@@ -77,7 +77,7 @@ int main(int argc, char *argv[]) {
 
     playback::Engine engine(playback::EngineOptions::fromEnvironment());
     room::RoomWindow window;
-    room::MessageBoxNotifier notifier(&window);
+    ui::MessageBoxNotifier notifier(ui::MessageBoxNotifier::Look::Plain, &window);
     room::CommandPowerOff systemPowerOff(room::CommandPowerOff::commandFromEnvironment());
     PowerOffThenQuit powerOff(systemPowerOff);
     room::Room room(window.canvas(), *installation.db, engine, notifier, powerOff, installation.settings);

@@ -1,11 +1,11 @@
 #include "play_screen.h"
-#include "notifier.h"
 #include "room.h"
 #include "room_log.h"
 
 #include "catalogue/settings.h"
 #include "playback/engine.h"
 #include "playback/video_view.h"
+#include "ui/fit.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -283,17 +283,14 @@ void PlayScreen::apply_song_volume(const catalogue::Song &song) {
 QRect PlayScreen::fitVideo(QSize video, QRect box, QSize form) {
     if (video.isEmpty() || box.isEmpty())
         return box;
-    const double rh = double(video.height()) / box.height();
-    const double rw = double(video.width()) / box.width();
+    const QSize size = ui::fitInto(video, box.size());
     QRect fitted = box;
-    if (rh > rw) {
-        const int w = qRound(video.width() / rh);
-        fitted.setWidth(w);
-        fitted.moveLeft((form.width() - w) / 2);
+    if (size.width() < box.width()) {
+        fitted.setWidth(size.width());
+        fitted.moveLeft((form.width() - size.width()) / 2);
     } else {
-        const int h = qRound(video.height() / rw);
-        fitted.setHeight(h);
-        fitted.moveTop((form.height() - h) / 2);
+        fitted.setHeight(size.height());
+        fitted.moveTop((form.height() - size.height()) / 2);
     }
     return fitted;
 }

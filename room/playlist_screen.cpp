@@ -4,6 +4,7 @@
 #include "screen_labels.h"
 
 #include "playback/engine.h"
+#include "ui/paging.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -155,9 +156,9 @@ void PlaylistScreen::reload() {
 void PlaylistScreen::keyDown(int code) {
     const int digit = digitOf(code);
     if (code == key::PageUp) {
-        playlist(page_ > 1 ? page_ - 1 : qMax(page_count_, 1));
+        playlist(ui::previousPage(page_, page_count_));
     } else if (code == key::PageDown) {
-        playlist(page_ < page_count_ ? page_ + 1 : 1);
+        playlist(ui::nextPage(page_, page_count_));
     } else if (digit == 0) {
         room().screens().unload(objectName());
         room().screens().show(QStringLiteral("f_main"));

@@ -1,6 +1,5 @@
 #include "room.h"
 #include "key_codes.h"
-#include "notifier.h"
 #include "play_screen.h"
 #include "playlist_screen.h"
 #include "power_off.h"
@@ -10,6 +9,7 @@
 
 #include "playback/engine.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
@@ -25,6 +25,7 @@ Room::Room(QWidget *canvas, catalogue::Database &db, playback::Engine &engine, N
     state_.data_folder = settings.data_folder;
     state_.channel_mode = settings.channel_mode;
     state_.shutdown_word = settings.shutdown_word;
+    state_.working_folder = QDir::currentPath();
     state_.video_hidden = true;
     engine_.set_play_state(-1);
     registerRoomScreens(screens_);

@@ -2,13 +2,15 @@
 // The room program: its shared state, the screens, and the procedures every screen shares
 // (the playback keys, toggling the video, ending the program, singer names, channels).
 
-#include "artwork.h"
 #include "room_state.h"
 #include "screen_manager.h"
 
 #include "catalogue/database.h"
 #include "catalogue/room_catalogue.h"
 #include "catalogue/settings.h"
+#include "ui/artwork.h"
+#include "ui/notifier.h"
+#include "ui/twips.h"
 
 #include <QObject>
 #include <QString>
@@ -22,15 +24,14 @@ class EngineError;
 
 namespace room {
 
-class Notifier;
 class PowerOff;
 class PlayScreen;
 class Screen;
 
 inline constexpr int kScreenWidth = 800;
 inline constexpr int kScreenHeight = 600;
-// Window positions are designed in twips: 15 twips to a pixel.
-constexpr int twips(int value) { return value >= 0 ? (value + 7) / 15 : -((-value + 7) / 15); }
+using ui::twips;
+using Notifier = ui::Notifier;
 
 class Room : public QObject {
     Q_OBJECT
@@ -98,7 +99,7 @@ private:
     playback::Engine &engine_;
     Notifier &notifier_;
     PowerOff &power_off_;
-    Artwork artwork_;
+    ui::ArtworkCache artwork_;
     ScreenManager screens_;
     bool pointer_hidden_ = false;
     bool power_off_asked_ = false; // a power-off request waits for the system's answer

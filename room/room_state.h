@@ -13,6 +13,8 @@ struct RoomState {
     QString data_folder;
     QString channel_mode;   // "0" = songs start on the vocal channel, other numbers = accompaniment
     QString shutdown_word;
+    // The folder the program was started in (the installation): the letter pages are read from it.
+    QString working_folder;
 
     qint64 current_song_id = 0; // song last started or ordered; background play continues after it
     int sing_channel = 0;       // channels of the current song

@@ -4,13 +4,13 @@
 // for the pictures (the queue, red rows). An installation is only read: the tool works on a
 // copy of its catalogue, so a real room's queue and play counts stay as they are.
 
-#include "fonts.h"
-#include "notifier.h"
+#include "ui/notifier.h"
 #include "playlist_screen.h"
 #include "power_off.h"
 #include "room.h"
 #include "room_window.h"
 #include "screen.h"
+#include "ui/fonts.h"
 
 #include "catalogue/startup.h"
 #include "playback/engine.h"
@@ -119,7 +119,7 @@ int main(int argc, char *argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("SONGBOOTH_AUDIO", "null");
     QApplication app(argc, argv);
-    room::installFontSubstitutions();
+    ui::installFontSubstitutions();
     const QDir out(QDir(QString::fromLocal8Bit(argv[1])).absolutePath()); // before the working folder changes
     QDir().mkpath(out.path());
 
@@ -137,7 +137,7 @@ int main(int argc, char *argv[]) {
     }
 
     playback::Engine engine(playback::EngineOptions::fromEnvironment());
-    room::RecordingNotifier notifier;
+    ui::RecordingNotifier notifier;
     room::RecordingPowerOff powerOff;
     room::RoomWindow window;
     room::Room room(window.canvas(), *inst.db, engine, notifier, powerOff, inst.settings);

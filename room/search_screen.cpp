@@ -3,6 +3,7 @@
 #include "room.h"
 #include "room_log.h"
 #include "screen_labels.h"
+#include "ui/paging.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -50,7 +51,7 @@ void SearchScreen::activate() { markActive(); }
 void SearchScreen::show_letter_page(int page) {
     if (page < 1 || page > kPages)
         return;
-    const QString file = QDir::current().absoluteFilePath(pictureFile(isSongSearch(), page));
+    const QString file = QDir(room().state().working_folder).absoluteFilePath(pictureFile(isSongSearch(), page));
     QImageReader reader(file);
     picture_ = reader.read();
     if (picture_.isNull()) {
@@ -112,10 +113,10 @@ void SearchScreen::keyDown(int code) {
     if (code == key::Enter) {
         enter();
     } else if (code == key::PageUp) {
-        letter_page_ = letter_page_ <= 1 ? kPages : letter_page_ - 1;
+        letter_page_ = ui::previousPage(letter_page_, kPages);
         show_letter_page(letter_page_);
     } else if (code == key::PageDown) {
-        letter_page_ = letter_page_ >= kPages ? 1 : letter_page_ + 1;
+        letter_page_ = ui::nextPage(letter_page_, kPages);
         show_letter_page(letter_page_);
     } else if (digit == 0) {
         leave();

@@ -5,6 +5,7 @@
 #include "screen_labels.h"
 
 #include "catalogue/settings.h"
+#include "ui/paging.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -154,10 +155,10 @@ void SingerListScreen::program(int page) {
 void SingerListScreen::keyDown(int code) {
     const int digit = digitOf(code);
     if (code == key::PageUp) {
-        page_ = page_ > 1 ? page_ - 1 : qMax(page_count_, 1);
+        page_ = ui::previousPage(page_, page_count_);
         program(page_);
     } else if (code == key::PageDown) {
-        page_ = page_ < page_count_ ? page_ + 1 : 1;
+        page_ = ui::nextPage(page_, page_count_);
         program(page_);
     } else if (digit == 0) {
         page_ = 1;

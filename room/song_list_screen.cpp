@@ -3,6 +3,7 @@
 #include "key_codes.h"
 #include "room.h"
 #include "screen_labels.h"
+#include "ui/paging.h"
 
 #include <QLabel>
 
@@ -116,9 +117,9 @@ void SongListScreen::order(int row) {
 void SongListScreen::keyDown(int code) {
     const int digit = digitOf(code);
     if (code == key::PageUp) {
-        page_ = page_ > 1 ? page_ - 1 : qMax(page_count_, 1);
+        page_ = ui::previousPage(page_, page_count_);
     } else if (code == key::PageDown) {
-        page_ = page_ < page_count_ ? page_ + 1 : 1;
+        page_ = ui::nextPage(page_, page_count_);
     } else if (digit == 0) {
         page_ = 1;
         room().screens().focus(room().state().return_screen);

@@ -2,7 +2,7 @@
 // beside the same list read from a copy without indexes (the plain statements a catalogue
 // without indexes would run). Prints medians in milliseconds and the ratio.
 //
-//   catalogue_bench [--plans] [--keep] [songs ...]      default: 100000 1000000
+//   bench_catalogue [--plans] [--keep] [songs ...]      default: 100000 1000000
 
 #include "synthetic_catalogue.h"
 
@@ -201,12 +201,12 @@ int main(int argc, char **argv) {
     dir.setAutoRemove(!keep);
     if (keep)
         std::printf("catalogues kept in %s\n", qPrintable(dir.path()));
-    std::printf("catalogue_bench: median ms of at least 5 runs (1 run when slower than 1 s); ratio = no index / indexed\n");
+    std::printf("bench_catalogue: median ms of at least 5 runs (1 run when slower than 1 s); ratio = no index / indexed\n");
     try {
         for (int songs : sizes)
             runSize(dir.path(), songs, showPlans);
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "catalogue_bench: %s\n", e.what());
+        std::fprintf(stderr, "bench_catalogue: %s\n", e.what());
         return 1;
     }
     return 0;

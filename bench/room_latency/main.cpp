@@ -5,7 +5,7 @@
 // INSTALLATION is a folder with setup.ini and ktv.db (the demo); without it, a catalogue of
 // the test media in $SONGBOOTH_FIXTURES is made in a temporary folder.
 
-#include "room/notifier.h"
+#include "ui/notifier.h"
 #include "room/play_screen.h"
 #include "room/power_off.h"
 #include "room/room.h"
@@ -88,7 +88,7 @@ int main(int argc, char *argv[]) {
     }
 
     playback::Engine engine(playback::EngineOptions::fromEnvironment());
-    room::RecordingNotifier notifier;
+    ui::RecordingNotifier notifier;
     room::RecordingPowerOff powerOff;
     std::vector<double> orderMs, nextMs;
     for (int run = 0; run < kRuns; ++run) {

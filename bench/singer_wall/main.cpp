@@ -1,13 +1,14 @@
 // Singer wall paging on a wall of 1,000 singers whose photos are 640 x 768 JPEG files:
 // milliseconds per page turn when the page's eight photos are read for the first time, and
 // again when they come from the photo cache (paging back), with their ratio.
-// usage: singer_wall_bench
+// usage: bench_singer_wall
 
 #include "room/fonts.h"
-#include "room/notifier.h"
+#include "ui/notifier.h"
 #include "room/power_off.h"
 #include "room/room.h"
 #include "room/screen.h"
+#include "ui/fonts.h"
 
 #include "catalogue/startup.h"
 #include "playback/engine.h"
@@ -56,7 +57,7 @@ int main(int argc, char *argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("SONGBOOTH_AUDIO", "null");
     QApplication app(argc, argv);
-    room::installFontSubstitutions();
+    ui::installFontSubstitutions();
     QTemporaryDir dir;
     catalogue::createCatalogue(dir.filePath(QStringLiteral("ktv.db")));
     auto db = catalogue::Database::open(dir.filePath(QStringLiteral("ktv.db")));
@@ -66,7 +67,7 @@ int main(int argc, char *argv[]) {
     settings.data_folder = dir.path();
     settings.channel_mode = QStringLiteral("0");
     playback::Engine engine;
-    room::RecordingNotifier notifier;
+    ui::RecordingNotifier notifier;
     room::RecordingPowerOff powerOff;
     QWidget canvas;
     canvas.resize(room::kScreenWidth, room::kScreenHeight);

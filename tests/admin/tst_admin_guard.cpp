@@ -53,7 +53,7 @@ private slots:
     void anyFailureOfAnActionBecomesOneMessage() {
         QFETCH(QString, kind);
         QFETCH(QString, shown);
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         const MessagesTo recorded(fx.notifier_);
         QStringList &messages = fx.messages();
         const auto fail = [kind] { failAs(kind); };

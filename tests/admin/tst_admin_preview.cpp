@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cmath>
+
 namespace {
 
 playback::EngineOptions tappedSound() {
@@ -32,15 +34,20 @@ playback::EngineOptions tappedSound() {
 
 constexpr int kPlaybackWait = 20000;
 
+// The song window on a fresh installation with `fixture` in its file field. PREVIEW ends the
+// test function when the installation could not be set up.
 struct Preview {
-    explicit Preview(const QString &fixture) : fx(tappedSound()), form(fx.context()) {
+    explicit Preview(const QString &fixture) : fx(tappedSound()) {
+        if (!fx.ready())
+            return;
+        form = std::make_unique<admin::SongForm>(fx.context());
         fx.copyMedia(fixture, QStringLiteral("songs/") + fixture);
         text(QStringLiteral("Text_file"))->setText(QStringLiteral("songs/") + fixture);
     }
-    QLineEdit *text(const QString &name) { return child<QLineEdit>(&form, name); }
-    QScrollBar *bar(const QString &name) { return child<QScrollBar>(&form, name); }
-    QString caption() { return child<QPushButton>(&form, QStringLiteral("Command_pause"))->text(); }
-    admin::PreviewPlayer &player() { return form.preview(); }
+    QLineEdit *text(const QString &name) { return child<QLineEdit>(form.get(), name); }
+    QScrollBar *bar(const QString &name) { return child<QScrollBar>(form.get(), name); }
+    QString caption() { return child<QPushButton>(form.get(), QStringLiteral("Command_pause"))->text(); }
+    admin::PreviewPlayer &player() { return form->preview(); }
     playback::Engine &engine() { return fx.context().engine; }
     bool hears(double tone, double other) { return engine().tone_power(tone) > 0.8 && engine().tone_power(other) < 0.05; }
     bool open() {
@@ -49,8 +56,15 @@ struct Preview {
     }
 
     AdminFixture fx;
-    admin::SongForm form;
+    std::unique_ptr<admin::SongForm> form;
 };
+#define PREVIEW(name, fixture)                                                                                         \
+    Preview name(fixture);                                                                                             \
+    if (!name.fx.ready())                                                                                              \
+        return;
+
+// The slider's whole seconds: the nearest, halves to the even one.
+int wholeSeconds(double seconds) { return int(std::nearbyint(seconds)); }
 
 } // namespace
 
@@ -74,18 +88,6 @@ private slots:
         const admin::Fit fit = admin::fitVideo(video, box);
         QCOMPARE(fit.video, fitted);
         QCOMPARE(fit.box, boxAfter);
-    }
-
-    void fullScreenRule_data() {
-        QTest::addColumn<QSize>("video");
-        QTest::addColumn<QSize>("filled");
-        QTest::newRow("tall") << QSize(183, 150) << QSize(732, 600);
-        QTest::newRow("wide") << QSize(200, 133) << QSize(800, 532);
-    }
-    void fullScreenRule() {
-        QFETCH(QSize, video);
-        QFETCH(QSize, filled);
-        QCOMPARE(admin::fillScreen(video, QSize(800, 600)), filled);
     }
 
     void positionScaleKeepsLongFilesInRange_data() {
@@ -122,7 +124,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(int, slider);
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         admin::SongForm form(fx.context());
         auto *field = child<QLineEdit>(&form, QStringLiteral("Text_volume"));
         auto *bar = child<QScrollBar>(&form, QStringLiteral("hs_volume"));
@@ -146,14 +148,14 @@ private slots:
     void opensEachKindFittedAndRunning() {
         QFETCH(QString, file);
         QFETCH(QSize, fitted);
-        Preview p(file);
+        PREVIEW(p, file);
         QVERIFY2(p.open(), qPrintable(p.fx.messages().join(QLatin1Char('\n'))));
         QCOMPARE(p.caption(), QStringLiteral("暂停"));
         QCOMPARE(p.fx.context().state.preview_file, p.fx.dataFolder() + QStringLiteral("/songs/") + file);
-        QCOMPARE(p.bar(QStringLiteral("HS_position"))->maximum(), int(admin::roundHalfEven(p.engine().duration())));
+        QCOMPARE(p.bar(QStringLiteral("HS_position"))->maximum(), wholeSeconds(p.engine().duration()));
         QVERIFY(p.bar(QStringLiteral("HS_position"))->maximum() >= 5);
         QCOMPARE(p.bar(QStringLiteral("HS_position"))->value(), 0);
-        QVERIFY(child<QTimer>(&p.form, QStringLiteral("Timer_position"))->isActive());
+        QVERIFY(child<QTimer>(p.form.get(), QStringLiteral("Timer_position"))->isActive());
         playback::VideoView *view = p.player().videoView();
         QCOMPARE(view->parentWidget(), p.player().box());
         QCOMPARE(view->geometry(), QRect(QPoint(0, 0), fitted));
@@ -162,13 +164,13 @@ private slots:
         // The slider follows the playing position.
         QTRY_VERIFY_WITH_TIMEOUT(p.bar(QStringLiteral("HS_position"))->value() >= 2, kPlaybackWait);
 
-        p.form.close(); // closing stops the preview
+        p.form->close(); // closing stops the preview
         QCOMPARE(p.player().play_state(), -1);
         QVERIFY(!p.engine().has_graph());
     }
 
     void openingAnotherFileStartsItFromZero() {
-        Preview p(QStringLiteral("vcd.dat"));
+        PREVIEW(p, QStringLiteral("vcd.dat"));
         QVERIFY(p.open());
         auto *slider = p.bar(QStringLiteral("HS_position"));
         QTRY_VERIFY_WITH_TIMEOUT(slider->value() >= 2, kPlaybackWait);
@@ -176,21 +178,21 @@ private slots:
         p.text(QStringLiteral("Text_file"))->setText(QStringLiteral("songs/dvd.vob"));
         QVERIFY(p.open());
         QCOMPARE(slider->value(), 0);
-        QCOMPARE(slider->maximum(), int(admin::roundHalfEven(p.engine().duration())));
+        QCOMPARE(slider->maximum(), wholeSeconds(p.engine().duration()));
         QVERIFY(p.engine().position() < 1.5);
         // The box keeps the size the first file left it: the second video fits into it.
-        QCOMPARE(p.player().box()->size(), admin::fitVideo(QSize(720, 576), QSize(183, 150)).box);
+        QCOMPARE(p.player().box()->size(), QSize(183, 146)); // 720 x 576 into 183 x 150: 576 * 183 / 720 = 146.4
     }
 
     void theEndOfTheFileEndsNothing() {
-        Preview p(QStringLiteral("truncated.vob"));
+        PREVIEW(p, QStringLiteral("truncated.vob"));
         QVERIFY(p.open());
         QTRY_COMPARE_WITH_TIMEOUT(p.engine().completion_code(), 1, kPlaybackWait);
         QCoreApplication::processEvents();
         QVERIFY(p.fx.messages().isEmpty());
         QVERIFY(p.engine().has_graph());
         QVERIFY(p.player().play_state() != -1);
-        QVERIFY(child<QTimer>(&p.form, QStringLiteral("Timer_position"))->isActive());
+        QVERIFY(child<QTimer>(p.form.get(), QStringLiteral("Timer_position"))->isActive());
         QCOMPARE(p.caption(), QStringLiteral("暂停"));
     }
 
@@ -201,7 +203,7 @@ private slots:
     }
     void channelChoiceIsHeard() {
         QFETCH(QString, file);
-        Preview p(file);
+        PREVIEW(p, file);
         p.text(QStringLiteral("Text_sing"))->setText(QStringLiteral("1"));
         p.text(QStringLiteral("Text_music"))->setText(QStringLiteral("0"));
         QVERIFY(p.open());
@@ -218,7 +220,7 @@ private slots:
     }
 
     void pauseSeekAndVolume() {
-        Preview p(QStringLiteral("vcd.dat"));
+        PREVIEW(p, QStringLiteral("vcd.dat"));
         p.text(QStringLiteral("Text_volume"))->setText(QStringLiteral("50"));
         QVERIFY(p.open());
         QCOMPARE(p.engine().volume(), -5000);
@@ -263,7 +265,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, message);
         QFETCH(QString, tail);
-        Preview p(QStringLiteral("vcd.dat"));
+        PREVIEW(p, QStringLiteral("vcd.dat"));
         QVERIFY(p.open()); // a running preview is stopped first
         const QString name = file.isEmpty() ? QStringLiteral("nothing.dat") : file;
         if (!file.isEmpty())
@@ -273,7 +275,7 @@ private slots:
         QCOMPARE(p.fx.messages(), QStringList{message + p.fx.dataFolder() + QLatin1Char('/') + name + tail});
         QCOMPARE(p.player().play_state(), -1);
         QVERIFY(!p.engine().has_graph());
-        QVERIFY(!child<QTimer>(&p.form, QStringLiteral("Timer_position"))->isActive());
+        QVERIFY(!child<QTimer>(p.form.get(), QStringLiteral("Timer_position"))->isActive());
         QCOMPARE(p.bar(QStringLiteral("HS_position"))->value(), 0);
         p.player().Command_pause_Click(); // nothing loaded: nothing happens
         p.player().Command_fullscreen_Click();
@@ -281,7 +283,7 @@ private slots:
     }
 
     void browseTakesOnlyFilesInsideTheDataFolder() {
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         admin::SongForm form(fx.context());
         auto *field = child<QLineEdit>(&form, QStringLiteral("Text_file"));
         fx.files_.answer = fx.writeFile(QStringLiteral("dvd/a.vob"));
@@ -296,7 +298,7 @@ private slots:
     }
 
     void deletingThePreviewedSongStopsItFirst() {
-        AdminFixture fx(tappedSound());
+        ADMIN_FIXTURE(fx, tappedSound());
         const qint64 singer = fx.addSinger(QStringLiteral("s"));
         const QString path = fx.copyMedia(QStringLiteral("vcd.dat"), QStringLiteral("songs/vcd.dat"));
         fx.addSong(QString::number(singer), QStringLiteral("doomed"), 0, QStringLiteral("songs/vcd.dat"));
@@ -315,18 +317,22 @@ private slots:
     }
 
     void fullScreenBorrowsTheVideoAndGivesItBack() {
-        Preview p(QStringLiteral("vcd.dat"));
+        PREVIEW(p, QStringLiteral("vcd.dat"));
         QVERIFY(p.open());
         playback::VideoView *view = p.player().videoView();
         QTRY_VERIFY_WITH_TIMEOUT(view->framesShown() > 0, kPlaybackWait);
         const QSize boxed = view->size();
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        QCOMPARE(boxed, QSize(183, 150));
+        QCOMPARE(screen, QSize(800, 800)); // the offscreen platform's screen
+        // 183 x 150 onto 800 x 800: relatively wider, so the width fills it; 150 * 800 / 183 = 655.7.
+        const QSize filled(800, 656);
         for (bool byKey : {true, false}) {
             p.player().Command_fullscreen_Click();
             QPointer<admin::FullscreenPreview> full = p.player().fullscreen();
             QVERIFY(full);
             QCOMPARE(view->parentWidget(), child<QWidget>(full, QStringLiteral("pictv")));
-            QCOMPARE(view->geometry(), QRect(QPoint(0, 0), admin::fillScreen(boxed, screen)));
+            QCOMPARE(view->geometry(), QRect(QPoint(0, 0), filled));
             const qint64 frames = view->framesShown();
             QTRY_VERIFY_WITH_TIMEOUT(view->framesShown() > frames, kPlaybackWait); // the same pipeline plays on
             QTest::keyClick(full, Qt::Key_Return);
@@ -352,7 +358,7 @@ private slots:
     }
     void fullScreenClosedAnyWayGivesTheVideoBack() {
         QFETCH(QString, how);
-        Preview p(QStringLiteral("vcd.dat"));
+        PREVIEW(p, QStringLiteral("vcd.dat"));
         QVERIFY(p.open());
         playback::VideoView *view = p.player().videoView();
         const QSize boxed = view->size();

@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,22 +80,8 @@ private slots:
         QVERIFY(errors.contains(QStringLiteral("ktv.db")));
     }
 
-    void windowsFontNamesUseTheInstalledFonts_data() {
-        QTest::addColumn<QString>("asked");
-        QTest::addColumn<QString>("family");
-        QTest::newRow("song") << "宋体" << "Noto Serif CJK SC";
-        QTest::newRow("kai") << "楷体_GB2312" << "AR PL UKai CN";
-        QTest::newRow("hei") << "黑体" << "Noto Sans CJK SC";
-    }
-    void windowsFontNamesUseTheInstalledFonts() {
-        QFETCH(QString, asked);
-        QFETCH(QString, family);
-        admin::installFontSubstitutes();
-        QCOMPARE(QFontInfo(QFont(asked)).family(), family);
-    }
-
     void addCorrectDeleteKeepTheExpectedCurrentRow() {
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         fx.addSinger(QStringLiteral("老歌手"));
         fx.addSinger(QStringLiteral("中歌手"));
         admin::SingerForm form(fx.context());
@@ -138,7 +123,7 @@ private slots:
     }
 
     void oddRowsShowWithoutFailing() {
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         const qint64 id = fx.addSinger(QStringLiteral("怪"), 7, QStringLiteral("missing.jpg"));
         fx.db().execute(QStringLiteral("update singer set sg_name_short=null where sg_id=?"), {id});
         admin::SingerForm form(fx.context());
@@ -152,7 +137,7 @@ private slots:
     }
 
     void hideRuleSurvivesOddSingerLists() {
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         const qint64 solo = fx.addSinger(QStringLiteral("solo"));
         const qint64 a = fx.addSinger(QStringLiteral("a"));
         const qint64 b = fx.addSinger(QStringLiteral("b"));
@@ -195,7 +180,7 @@ private slots:
         QFETCH(int, current);
         QFETCH(QString, text);
         QFETCH(int, found);
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         for (const char *name : {"Bob", "Ann", "bob", "Anna"})
             fx.addSinger(QString::fromUtf8(name));
         admin::SingerForm form(fx.context());
@@ -207,7 +192,7 @@ private slots:
     }
 
     void searchAndSongButtonOnAnEmptyList() {
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         admin::SingerForm form(fx.context());
         form.Command_search_Click();
         form.Command_song_Click();
@@ -216,7 +201,7 @@ private slots:
     }
 
     void convertBuildsTheSingerKey() {
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         admin::SingerForm form(fx.context());
         type(form, QStringLiteral("Text_name"), QStringLiteral("张三 A.b"));
         form.Command_convert_Click();
@@ -227,20 +212,26 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QStringList>("singers"); // every singer afterwards, by name
+        // "name=key" of each scanned singer: pinyin initials of Chinese characters, others as they are
+        QTest::addColumn<QStringList>("keys");
         QTest::newRow("new names, any case of .jpg")
-            << QStringList{"张三.jpg", "X.JPG", "y.Jpg"} << QStringList{} << QStringList{"X", "y", "张三"};
+            << QStringList{"张三.jpg", "X.JPG", "y.Jpg"} << QStringList{} << QStringList{"X", "y", "张三"}
+            << QStringList{"张三=zs", "X=X", "y=y"};
         QTest::newRow("other kinds ignored") << QStringList{"a.gif", "b.jpeg", "c.jpg.txt", "d.png"} << QStringList{}
-                                             << QStringList{};
-        QTest::newRow("name before the first dot") << QStringList{"A.B.jpg"} << QStringList{} << QStringList{"A"};
+                                             << QStringList{} << QStringList{};
+        QTest::newRow("name before the first dot") << QStringList{"A.B.jpg"} << QStringList{} << QStringList{"A"}
+                                                   << QStringList{"A=A"};
         QTest::newRow("existing names skipped") << QStringList{"Ann.jpg", "bob.jpg"} << QStringList{"ann", "Bob"}
-                                                << QStringList{"ann", "Bob"};
-        QTest::newRow("quote kept") << QStringList{"O'Neil.jpg"} << QStringList{} << QStringList{"O'Neil"};
+                                                << QStringList{"ann", "Bob"} << QStringList{};
+        QTest::newRow("quote kept") << QStringList{"O'Neil.jpg"} << QStringList{} << QStringList{"O'Neil"}
+                                    << QStringList{"O'Neil=O'Neil"};
     }
     void folderScan() {
         QFETCH(QStringList, files);
         QFETCH(QStringList, existing);
         QFETCH(QStringList, singers);
-        AdminFixture fx;
+        QFETCH(QStringList, keys);
+        ADMIN_FIXTURE(fx);
         for (const QString &name : existing)
             fx.addSinger(name);
         for (const QString &file : files)
@@ -250,19 +241,23 @@ private slots:
         QCOMPARE(singerNames(fx), singers);
         QVERIFY(child<QPushButton>(&form, QStringLiteral("Command_autoadd"))->isEnabled());
         QCOMPARE(child<QLabel>(&form, QStringLiteral("Label5"))->text(), QStringLiteral("共有歌星%1个").arg(singers.size()));
+        QStringList scannedKeys;
         for (const auto &row : fx.db().query(QStringLiteral("select * from singer where sg_picfile is not null"))) {
             QVERIFY(files.contains(row.text(QStringLiteral("sg_picfile"))));
             QCOMPARE(row.integer(QStringLiteral("sg_kind")), 1);
             QCOMPARE(row.integer(QStringLiteral("sg_hide")), 0);
-            QCOMPARE(row.text(QStringLiteral("sg_name_short")), fx.context().pinyin.singerKey(row.text(QStringLiteral("sg_name"))));
+            scannedKeys << row.text(QStringLiteral("sg_name")) + QLatin1Char('=') + row.text(QStringLiteral("sg_name_short"));
         }
+        scannedKeys.sort();
+        keys.sort();
+        QCOMPARE(scannedKeys, keys);
         form.Command_autoadd_Click(); // a second scan adds nothing
         QCOMPARE(singerNames(fx), singers);
         QVERIFY(fx.messages().isEmpty());
     }
 
     void folderScanWithoutPictureFolderChangesNothing() {
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         QVERIFY(QDir(fx.pictureFolder()).removeRecursively());
         admin::SingerForm form(fx.context());
         form.Command_autoadd_Click();
@@ -271,7 +266,7 @@ private slots:
     }
 
     void cancelledScanWritesNothing() {
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
             fx.writeFile(QStringLiteral("pic/") + QString::fromUtf8(name));
         admin::PictureScan scan(fx.catalogue(), fx.context().pinyin);
@@ -294,7 +289,7 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, stored);
         QFETCH(QString, copiedTo);
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         QImage image(4, 4, QImage::Format_RGB32);
         image.fill(Qt::red);
         QDir(fx.folder()).mkpath(QStringLiteral("elsewhere"));

@@ -50,7 +50,7 @@ class SongFormTest : public QObject {
     Q_OBJECT
 private slots:
     void gridShowsSoloSongsAndDuetsBothWays() {
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         const qint64 me = fx.addSinger(QStringLiteral("我"));
         const qint64 you = fx.addSinger(QStringLiteral("你"));
         fx.addSong(QString::number(me), QStringLiteral("solo"));
@@ -85,7 +85,7 @@ private slots:
     }
 
     void singerWithoutSongsShowsAnEmptyGrid() {
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         const qint64 me = fx.addSinger(QStringLiteral("Solo"));
         fx.addSong(QStringLiteral("99"), QStringLiteral("other"));
         Windows w(fx, me);
@@ -97,7 +97,7 @@ private slots:
     }
 
     void oddRowsShowWithoutFailing() {
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         const qint64 me = fx.addSinger(QStringLiteral("s"));
         fx.db().execute(QStringLiteral("insert into song(s_singer,s_name,s_language,s_type,s_volume) values(?,?,?,?,?)"),
                         {QString::number(me), QStringLiteral("odd"), 9, 7, QVariant()});
@@ -119,7 +119,7 @@ private slots:
     }
 
     void leavingTheFileFieldChecksTheFile() {
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         Windows w(fx, fx.addSinger(QStringLiteral("s")));
         fx.writeFile(QStringLiteral("here.dat"));
         auto *file = w.control<QLineEdit>(QStringLiteral("Text_file"));
@@ -153,7 +153,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, partner);
         QFETCH(bool, duet);
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         const qint64 me = fx.addSinger(QStringLiteral("Me"));
         const qint64 other = fx.addSinger(QStringLiteral("Partner"));
         fx.addSinger(QStringLiteral("O'Neil"));
@@ -185,7 +185,7 @@ private slots:
     }
 
     void numberFieldsThatAreNotNumbersAreRefused() {
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         Windows w(fx, fx.addSinger(QStringLiteral("s")));
         w.type(QStringLiteral("Text_name"), QStringLiteral("x"));
         w.type(QStringLiteral("Text_sing"), QStringLiteral("left"));
@@ -195,7 +195,7 @@ private slots:
     }
 
     void correctFromThePartnerSwapsTheDuetIds() {
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         const qint64 three = fx.addSinger(QStringLiteral("Three"));
         const qint64 seven = fx.addSinger(QStringLiteral("Seven"));
         fx.addSong(QStringLiteral("%1,%2").arg(three).arg(seven), QStringLiteral("duet"), 1);
@@ -225,7 +225,7 @@ private slots:
         QFETCH(QString, songfile);
         QFETCH(bool, fileGone);
         QFETCH(int, messages);
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         const qint64 me = fx.addSinger(QStringLiteral("s"));
         fx.writeFile(QStringLiteral("a.dat"));
         fx.writeFile(QStringLiteral("../outside.dat"));
@@ -245,7 +245,7 @@ private slots:
     }
 
     void searchWalksFromTheRowAfterTheCurrentOne() {
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         const qint64 me = fx.addSinger(QStringLiteral("s"));
         for (const char *title : {"Moon", "Sun", "moon river", "Moonlight"})
             fx.addSong(QString::number(me), QString::fromUtf8(title));
@@ -262,7 +262,7 @@ private slots:
     }
 
     void songWindowFollowsTheSingerGrid() {
-        AdminFixture fx;
+        ADMIN_FIXTURE(fx);
         const qint64 first = fx.addSinger(QStringLiteral("first"));
         const qint64 second = fx.addSinger(QStringLiteral("second"));
         Windows w(fx, first);

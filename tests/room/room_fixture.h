@@ -1,68 +1,70 @@
 #pragma once
-// A room on a real catalogue in a temporary folder: the test media linked into its data
-// folder, a real engine, the room window offscreen, a recorder for messages and power-off.
+// A whole room on the offscreen platform: a real catalogue in a temporary folder, the test
+// media linked into its data folder, the real engine (sound discarded unless asked for), the
+// real room window and screens, and recorders in place of message boxes and the power switch.
+// The temporary folder is the room's working folder (letter pages); the process's own working
+// folder is left alone. Helpers that cannot do what they are asked fail the running test.
 
-#include "room/notifier.h"
 #include "room/power_off.h"
 #include "room/room.h"
 #include "room/room_window.h"
 #include "room/screen.h"
 
 #include "catalogue/database.h"
-#include "catalogue/startup.h"
+#include "catalogue/settings.h"
 #include "playback/engine.h"
+#include "ui/notifier.h"
 
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <initializer_list>
 #include <memory>
 
-struct RoomFixture {
+class RoomFixture {
+public:
+    explicit RoomFixture(const QString &shutdownWord = QStringLiteral("GJ"),
+                         playback::EngineOptions::Audio audio = playback::EngineOptions::Audio::Null);
+    explicit RoomFixture(playback::EngineOptions::Audio audio) : RoomFixture(QStringLiteral("GJ"), audio) {}
+    ~RoomFixture();
+
+    // Power-off requests go to `powerOff` (it must outlive the fixture) instead of the recorder.
+    // Call before start().
+    void usePowerOff(room::PowerOff *powerOff) { power_off_override_ = powerOff; }
+    // Builds the room and shows the play screen and the welcome screen, as at start-up.
+    void start();
+
     QTemporaryDir dir;
-    QString dataFolder;
+    QString dataFolder; // dir/data: the songs (the test media) and pic/
     std::unique_ptr<catalogue::Database> db;
     catalogue::Settings settings;
     std::unique_ptr<playback::Engine> engine;
-    room::RecordingNotifier notifier;
+    ui::RecordingNotifier notifier;
     room::RecordingPowerOff powerOff;
     std::unique_ptr<room::RoomWindow> window;
     std::unique_ptr<room::Room> room;
 
-    explicit RoomFixture(playback::EngineOptions::Audio audio = playback::EngineOptions::Audio::Null) {
-        dataFolder = dir.filePath(QStringLiteral("data"));
-        QDir().mkpath(dataFolder);
-        const QDir media(qEnvironmentVariable("SONGBOOTH_FIXTURES"));
-        for (const QString &name : media.entryList(QDir::Files))
-            QFile::link(media.filePath(name), QDir(dataFolder).filePath(name));
-        const QString file = dir.filePath(QStringLiteral("ktv.db"));
-        catalogue::createCatalogue(file);
-        db = catalogue::Database::open(file);
-        settings.data_folder = dataFolder;
-        settings.channel_mode = QStringLiteral("0");
-        settings.shutdown_word = QStringLiteral("GJ");
-        playback::EngineOptions options;
-        options.audio = audio;
-        engine = std::make_unique<playback::Engine>(options);
-    }
+    // The room's working folder, where its letter pages are read.
+    QString folder() const { return dir.path(); }
 
-    ~RoomFixture() {
-        room.reset(); // the screens go before the window and the engine
-        window.reset();
-        if (engine)
-            engine->release_graph();
-    }
-
-    qint64 addSinger(const QString &name, const QString &nameShort = QString(), int kind = 1) {
-        return db->insert(QStringLiteral("insert into singer(sg_name, sg_name_short, sg_kind, sg_picfile, sg_hide) "
-                                         "values(?, ?, ?, '', 0)"),
-                          {name, nameShort, kind});
+    struct SingerRecord {
+        QString name;
+        QString nameShort; // null: the first character of the name
+        int kind = 1;
+        QString picfile;
+        int hide = 0;
+    };
+    qint64 addSinger(const SingerRecord &singer);
+    qint64 addSinger(const QString &name, int kind = 1, const QString &picfile = QString(), int hide = 0) {
+        return addSinger(SingerRecord{name, QString(), kind, picfile, hide});
     }
 
     struct SongRecord {
         QString name;
-        QString nameShort;
+        QString nameShort; // null: the name itself
         QString singer = QStringLiteral("1");
         QString file = QStringLiteral("vcd.dat");
         int language = 1;
@@ -72,45 +74,36 @@ struct RoomFixture {
         int music = 1;
         int volume = 100;
     };
-    qint64 addSong(const SongRecord &s) {
-        return db->insert(QStringLiteral("insert into song(s_name, s_name_short, s_singer, s_language, s_type, "
-                                         "s_sing_channel, s_music_channel, s_volume, s_songfile, s_hit) "
-                                         "values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                          {s.name, s.nameShort.isNull() ? s.name : s.nameShort, s.singer, s.language, s.type,
-                           s.sing, s.music, s.volume, s.file, s.hit});
-    }
-    qint64 addSong(const QString &name, const QString &file = QStringLiteral("vcd.dat")) {
-        SongRecord song;
-        song.name = name;
-        song.file = file;
-        return addSong(song);
-    }
+    qint64 addSong(const SongRecord &song);
+    qint64 addSong(const QString &name, const QString &file = QStringLiteral("vcd.dat"));
+    // A song with its initials and singer list, stored with `songfile` (not checked).
+    qint64 addSong(const QString &name, const QString &nameShort, const QString &singer,
+                   const QString &songfile = QStringLiteral("none.dat"), int type = 0);
+    // The name under which test media `name` lies in the data folder (fails the test when it does not).
+    QString media(const QString &name);
 
-    // Builds the room and shows the play screen and the welcome screen, as at start-up.
-    void start() {
-        window = std::make_unique<room::RoomWindow>();
-        room = std::make_unique<room::Room>(window->canvas(), *db, *engine, notifier, powerOff, settings);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->activateWindow();
-        room->start();
-    }
+    qint64 waitingRows();
+    qint64 queueRows();
 
-    QWidget *focused() const { return window->focusWidget(); }
-    QString focusedName() const { return focused() ? focused()->objectName() : QString(); }
-    room::Screen *screen(const QString &name) const { return room->screens().existing(name); }
+    // The screen with the keyboard focus: where a key goes.
+    QWidget *focused() const;
+    QString focusedName() const;
+    // The menu screen at the front of the canvas (the one a guest sees), or null.
+    room::Screen *front() const;
+    QString frontName() const;
+    room::Screen *screen(const QString &name) const;
+    QLabel *label(const QString &screen, const QString &name) const;
+    // The label's text, or "<no NAME>" when there is no such label.
+    QString text(const QString &screen, const QString &name) const;
 
-    // Presses a key on the screen that has the keyboard focus.
-    void press(Qt::Key key) {
-        QWidget *target = focused();
-        QVERIFY2(target, "no screen has the keyboard focus");
-        QTest::keyClick(target, key);
-    }
-    void pressDigits(const QString &digits) {
-        for (QChar c : digits)
-            press(Qt::Key(Qt::Key_0 + c.digitValue()));
-    }
+    // Presses keys on the screen with the keyboard focus, through real key events; a key with
+    // no screen to take it fails the test.
+    void press(Qt::Key key);
+    void press(std::initializer_list<int> qtKeys);
+    void pressDigits(const QString &digits);
+    // Types pinyin initials on the entry screen, turning its letter pages as needed.
+    void typeInitials(const QString &letters);
 
-    qint64 waitingRows() { return db->scalar(QStringLiteral("select count(*) from vod where v_iscompleted = 0")).toLongLong(); }
-    qint64 queueRows() { return db->scalar(QStringLiteral("select count(*) from vod")).toLongLong(); }
+private:
+    room::PowerOff *power_off_override_ = nullptr;
 };

@@ -2,6 +2,7 @@
 // shared keys, and ending the program.
 
 #include "room_fixture.h"
+#include "ui/fonts.h"
 
 #include "room/fonts.h"
 #include "room/key_codes.h"
@@ -62,8 +63,8 @@ void playFirstSong(RoomFixture &fx) {
 struct ListCatalogue {
     qint64 zxy = 0, wf = 0;
     explicit ListCatalogue(RoomFixture &fx) {
-        zxy = fx.addSinger(QStringLiteral("张学友"), QStringLiteral("zxy"), 1);
-        wf = fx.addSinger(QStringLiteral("王菲"), QStringLiteral("wf"), 2);
+        zxy = fx.addSinger({QStringLiteral("张学友"), QStringLiteral("zxy"), 1, QString(), 0});
+        wf = fx.addSinger({QStringLiteral("王菲"), QStringLiteral("wf"), 2, QString(), 0});
         const QString a = QString::number(zxy), b = QString::number(wf);
         auto add = [&](const char *name, const char *shortName, const QString &singer, int language, int type, int hit) {
             RoomFixture::SongRecord s;
@@ -90,7 +91,7 @@ struct ListCatalogue {
 class RoomScreensTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { room::installFontSubstitutions(); }
+    void initTestCase() { ui::installFontSubstitutions(); }
 
     void keyCodes_data();
     void keyCodes();

@@ -2,7 +2,7 @@
 // one, an empty queue, the play screen following the new order, and songs left waiting by a
 // run that ended without emptying the queue.
 
-#include "room_rig.h"
+#include "room_fixture.h"
 
 #include "room/play_screen.h"
 #include "room/playlist_screen.h"
@@ -11,14 +11,13 @@
 #include <QTest>
 #include <QTimer>
 
-using room2test::RoomRig;
 
 namespace {
 const QString kQueue = QStringLiteral("f_playlist");
 constexpr int kFillTimeoutMs = 5000;
 const QColor kRed(255, 0, 0);
 
-QStringList titles(RoomRig &rig) {
+QStringList titles(RoomFixture &rig) {
     QStringList out;
     for (int i = 0; i < 8; ++i) {
         const QString title = rig.text(kQueue, QStringLiteral("Label1_%1").arg(i));
@@ -28,14 +27,14 @@ QStringList titles(RoomRig &rig) {
     return out;
 }
 
-QColor titleColour(RoomRig &rig, int row) {
+QColor titleColour(RoomFixture &rig, int row) {
     return rig.label(kQueue, QStringLiteral("Label1_%1").arg(row))->palette().color(QPalette::WindowText);
 }
 
 // Songs A, B, C (and more when asked) ordered in that order, then F4 on the main menu.
-void orderAndOpenQueue(RoomRig &rig, const QStringList &songs) {
+void orderAndOpenQueue(RoomFixture &rig, const QStringList &songs) {
     for (const QString &name : songs)
-        rig.room().catalogue().orderSong(rig.addSong(name, name, QString()));
+        rig.room->catalogue().orderSong(rig.addSong(name, name, QString()));
     rig.press({Qt::Key_1, Qt::Key_F4});
     QCOMPARE(rig.frontName(), kQueue);
     QTRY_COMPARE_WITH_TIMEOUT(titles(rig), songs.mid(0, 8), kFillTimeoutMs);
@@ -49,7 +48,8 @@ private slots:
     // The two moves follow each other within milliseconds (the list is filled at once instead
     // of after its delay): the later one still comes first.
     void markedSongMovesToTheFrontNewestMoveFirst() {
-        RoomRig rig;
+        RoomFixture rig{QString()};
+        rig.start();
         orderAndOpenQueue(rig, {"A", "B", "C"});
         rig.press({Qt::Key_3, Qt::Key_F4});
         auto *queue = qobject_cast<room::PlaylistScreen *>(rig.screen(kQueue));
@@ -64,13 +64,14 @@ private slots:
     // A duet's two names are shown whole, growing leftwards from the singer column's right
     // edge, and a long title is cut before them.
     void duetNamesAreShownWhole() {
-        RoomRig rig;
+        RoomFixture rig{QString()};
+        rig.start();
         const qint64 first = rig.addSinger(QStringLiteral("欧阳山海"), 1);
         const qint64 second = rig.addSinger(QStringLiteral("司马长风"), 2);
         const QString title = QStringLiteral("一首名字非常非常长的对唱情歌");
         const qint64 duet = rig.addSong(title, QStringLiteral("ysmz"), QStringLiteral("%1,%2").arg(first).arg(second),
                                         QStringLiteral("none.dat"), 1);
-        rig.room().catalogue().orderSong(duet);
+        rig.room->catalogue().orderSong(duet);
         rig.press({Qt::Key_1, Qt::Key_F4});
         QTRY_COMPARE_WITH_TIMEOUT(titles(rig), QStringList{title}, kFillTimeoutMs);
         QLabel *names = rig.label(kQueue, QStringLiteral("Label3_0"));
@@ -81,7 +82,8 @@ private slots:
     }
 
     void onlyTheLastMarkedRowIsRemoved() {
-        RoomRig rig;
+        RoomFixture rig{QString()};
+        rig.start();
         orderAndOpenQueue(rig, {"A", "B", "C", "D", "E", "F"});
         rig.press({Qt::Key_2, Qt::Key_5});
         for (int row = 0; row < 6; ++row)
@@ -93,7 +95,8 @@ private slots:
 
     // After PageDown the mark stays on its row position and acts on the entry now shown there.
     void markStaysOnItsRowAcrossPages() {
-        RoomRig rig;
+        RoomFixture rig{QString()};
+        rig.start();
         orderAndOpenQueue(rig, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
         QCOMPARE(rig.text(kQueue, QStringLiteral("Label2")), QStringLiteral("1/2"));
         rig.press({Qt::Key_2, Qt::Key_PageDown});
@@ -115,7 +118,8 @@ private slots:
     }
     void keysOnAnEmptyQueueChangeNothing() {
         QFETCH(int, key);
-        RoomRig rig;
+        RoomFixture rig{QString()};
+        rig.start();
         rig.addSong(QStringLiteral("A"), QStringLiteral("A"), QString());
         rig.press({Qt::Key_1, Qt::Key_F4});
         auto *queue = qobject_cast<room::PlaylistScreen *>(rig.screen(kQueue));
@@ -132,12 +136,13 @@ private slots:
 
     // The play screen takes the songs in the order the queue screen left them.
     void playScreenFollowsTheNewOrder() {
-        RoomRig rig;
-        const QString file = rig.copyFixture(QStringLiteral("vcd.dat"));
+        RoomFixture rig{QString()};
+        rig.start();
+        const QString file = rig.media(QStringLiteral("vcd.dat"));
         for (const char *name : {"A", "B", "C"})
-            rig.room().catalogue().orderSong(rig.addSong(QLatin1String(name), QLatin1String(name), QString(), file));
-        rig.room().songOrdered(1); // A starts at once
-        room::PlayScreen *play = rig.room().playScreen();
+            rig.room->catalogue().orderSong(rig.addSong(QLatin1String(name), QLatin1String(name), QString(), file));
+        rig.room->songOrdered(1); // A starts at once
+        room::PlayScreen *play = rig.room->playScreen();
         QTRY_COMPARE_WITH_TIMEOUT(play->songName(), QStringLiteral("A"), 20000);
         rig.press({Qt::Key_1, Qt::Key_F4});
         QTRY_COMPARE_WITH_TIMEOUT(titles(rig), (QStringList{"B", "C"}), kFillTimeoutMs);
@@ -147,29 +152,31 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(play->songName(), QStringLiteral("C"), 20000);
         rig.press({Qt::Key_F3});
         QTRY_COMPARE_WITH_TIMEOUT(play->songName(), QStringLiteral("B"), 20000);
-        QCOMPARE(rig.notifier().messages, QStringList());
+        QCOMPARE(rig.notifier.messages, QStringList());
     }
 
     // Songs left waiting by a run that did not empty the queue (a power cut) play when the room
     // starts, and the queue screen lists the rest.
     void songsLeftWaitingPlayAtStartUp() {
-        RoomRig rig(QString(), false);
-        const QString file = rig.copyFixture(QStringLiteral("vcd.dat"));
+        RoomFixture rig{QString()};
+        const QString file = rig.media(QStringLiteral("vcd.dat"));
+        catalogue::RoomCatalogue earlierRun(*rig.db); // the queue as the earlier run left it
         for (const char *name : {"A", "B"})
-            rig.room().catalogue().orderSong(rig.addSong(QLatin1String(name), QLatin1String(name), QString(), file));
+            earlierRun.orderSong(rig.addSong(QLatin1String(name), QLatin1String(name), QString(), file));
         rig.start();
-        room::PlayScreen *play = rig.room().playScreen();
+        room::PlayScreen *play = rig.room->playScreen();
         QTRY_COMPARE_WITH_TIMEOUT(play->songName(), QStringLiteral("A"), 20000);
         rig.press({Qt::Key_1, Qt::Key_F4});
         QTRY_COMPARE_WITH_TIMEOUT(titles(rig), QStringList{"B"}, kFillTimeoutMs);
     }
 
     void anEmptyQueueAtStartUpWaitsForAnOrder() {
-        RoomRig rig;
+        RoomFixture rig{QString()};
+        rig.start();
         rig.addSong(QStringLiteral("A"), QStringLiteral("A"), QString());
-        QCOMPARE(rig.room().engine().play_state(), -1);
-        QVERIFY(!room::PlaylistScreen::resume_waiting_queue(rig.room()));
-        QCOMPARE(rig.room().engine().play_state(), -1);
+        QCOMPARE(rig.room->engine().play_state(), -1);
+        QVERIFY(!room::PlaylistScreen::resume_waiting_queue(*rig.room));
+        QCOMPARE(rig.room->engine().play_state(), -1);
     }
 };
 

@@ -1,7 +1,7 @@
 // The singer wall: pages per singer kind without hidden singers, photos and the silhouette,
 // the hand-off to the song list and the page kept across unloading.
 
-#include "room_rig.h"
+#include "room_fixture.h"
 
 #include "room/singer_list_screen.h"
 
@@ -10,13 +10,12 @@
 #include <QImage>
 #include <QTest>
 
-using room2test::RoomRig;
 
 namespace {
 const QString kWall = QStringLiteral("f_singer_list");
 
 // Eleven visible female singers (ids 1..11), a hidden one (12), three visible men (13..15).
-void fillWall(RoomRig &rig) {
+void fillWall(RoomFixture &rig) {
     for (int i = 1; i <= 11; ++i)
         rig.addSinger(QStringLiteral("女%1").arg(i), 2);
     rig.addSinger(QStringLiteral("隐藏"), 2, QString(), 1);
@@ -24,7 +23,7 @@ void fillWall(RoomRig &rig) {
         rig.addSinger(QStringLiteral("男%1").arg(i), 1);
 }
 
-QStringList names(RoomRig &rig) {
+QStringList names(RoomFixture &rig) {
     QStringList out;
     for (int i = 0; i < 8; ++i)
         out << rig.text(kWall, QStringLiteral("Label1_%1").arg(i));
@@ -62,7 +61,8 @@ private slots:
         QFETCH(QList<int>, pageKeys);
         QFETCH(QString, pageText);
         QFETCH(QStringList, shown);
-        RoomRig rig;
+        RoomFixture rig{QString()};
+        rig.start();
         fillWall(rig);
         rig.press({Qt::Key_1, Qt::Key_3, kindKey});
         QCOMPARE(rig.frontName(), kWall);
@@ -76,7 +76,8 @@ private slots:
     }
 
     void emptyKindKeepsThePageText() {
-        RoomRig rig;
+        RoomFixture rig{QString()};
+        rig.start();
         fillWall(rig);
         rig.press({Qt::Key_1, Qt::Key_3, Qt::Key_2});
         rig.press({Qt::Key_0, Qt::Key_3}); // bands: none
@@ -101,13 +102,14 @@ private slots:
         QFETCH(QString, picfile);
         QFETCH(bool, silhouette);
         QFETCH(QSize, shownSize);
-        RoomRig rig;
-        const QDir pic(rig.folder() + QStringLiteral("/pic"));
+        RoomFixture rig{QString()};
+        rig.start();
+        const QDir pic(rig.dataFolder + QStringLiteral("/pic"));
         savePicture(pic.filePath(QStringLiteral("small.png")), QSize(120, 150));
         savePicture(pic.filePath(QStringLiteral("large.png")), QSize(1000, 1000));
         pic.mkpath(QStringLiteral("sub"));
         savePicture(pic.filePath(QStringLiteral("sub/small.png")), QSize(120, 150));
-        savePicture(rig.folder() + QStringLiteral("/outside.png"), QSize(120, 150));
+        savePicture(rig.dataFolder + QStringLiteral("/outside.png"), QSize(120, 150));
         QFile text(pic.filePath(QStringLiteral("text.jpg")));
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("hello");
@@ -140,7 +142,8 @@ private slots:
     }
 
     void digitShowsTheSingersSongsAndZeroThereComesBack() {
-        RoomRig rig;
+        RoomFixture rig{QString()};
+        rig.start();
         fillWall(rig);
         rig.addSong(QStringLiteral("独唱"), QStringLiteral("DC"), QStringLiteral("3"));
         rig.addSong(QStringLiteral("对唱"), QStringLiteral("DC"), QStringLiteral("14,3"), QStringLiteral("x.dat"), 1);
@@ -149,8 +152,8 @@ private slots:
         QCOMPARE(rig.text(kWall, QStringLiteral("Label1_0")), QStringLiteral("女3"));
         rig.press({Qt::Key_1});
         QCOMPARE(rig.frontName(), QStringLiteral("f_song_list"));
-        QCOMPARE(rig.room().state().selection.list_mode, 3);
-        QCOMPARE(rig.room().state().selection.chosen_singer_id, 3);
+        QCOMPARE(rig.room->state().selection.list_mode, 3);
+        QCOMPARE(rig.room->state().selection.chosen_singer_id, 3);
         QStringList titles{rig.text(QStringLiteral("f_song_list"), QStringLiteral("Label1_0")),
                            rig.text(QStringLiteral("f_song_list"), QStringLiteral("Label1_1")),
                            rig.text(QStringLiteral("f_song_list"), QStringLiteral("Label1_2"))};
@@ -164,7 +167,8 @@ private slots:
     // Left on page 2 through the queue screen and the welcome screen, which unloads the wall:
     // the same kind opens on page 2 again. Key 0 on the wall starts the next visit on page 1.
     void pageSurvivesUnloadingUntilKeyZero() {
-        RoomRig rig;
+        RoomFixture rig{QString()};
+        rig.start();
         fillWall(rig);
         rig.press({Qt::Key_1, Qt::Key_3, Qt::Key_2, Qt::Key_PageDown, Qt::Key_F4});
         QCOMPARE(rig.frontName(), QStringLiteral("f_playlist"));

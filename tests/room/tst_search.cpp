@@ -1,7 +1,7 @@
 // The pinyin entry screen: letter pages, the hand-off to the song list, the installation's
 // letter pictures and the shutdown word.
 
-#include "room_rig.h"
+#include "room_fixture.h"
 
 #include "room/power_off.h"
 #include "room/search_screen.h"
@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QTest>
 
-using room2test::RoomRig;
 
 class SearchTest : public QObject {
     Q_OBJECT
@@ -17,7 +16,7 @@ class SearchTest : public QObject {
 private:
     // From the welcome screen to the entry screen through the menus: main menu key 2 opens the
     // song search, singer-kind menu key 4 the singer search.
-    static void openSearch(RoomRig &rig, bool songSearch) {
+    static void openSearch(RoomFixture &rig, bool songSearch) {
         rig.press({Qt::Key_1});
         if (songSearch)
             rig.press({Qt::Key_2});
@@ -46,7 +45,8 @@ private slots:
     void keysAddTheLettersOfTheirPage() {
         QFETCH(QList<int>, keys);
         QFETCH(QString, entry);
-        RoomRig rig;
+        RoomFixture rig{QString()};
+        rig.start();
         openSearch(rig, true);
         for (int key : keys)
             rig.press({key});
@@ -55,7 +55,8 @@ private slots:
     }
 
     void entryLabelIsAFixedBlueBox() {
-        RoomRig rig;
+        RoomFixture rig{QString()};
+        rig.start();
         openSearch(rig, true);
         QLabel *entry = rig.label(QStringLiteral("f_search"), QStringLiteral("Label_abc"));
         QVERIFY(entry);
@@ -76,11 +77,12 @@ private slots:
         QFETCH(bool, songSearch);
         QFETCH(int, listMode);
         QFETCH(QString, listed);
-        RoomRig rig;
+        RoomFixture rig{QString()};
+        rig.start();
         const qint64 teresa = rig.addSinger(QStringLiteral("邓丽君"), 2);
-        rig.db().execute(QStringLiteral("update singer set sg_name_short = 'DLJ' where sg_id = ?"), {teresa});
+        rig.db->execute(QStringLiteral("update singer set sg_name_short = 'DLJ' where sg_id = ?"), {teresa});
         const qint64 other = rig.addSinger(QStringLiteral("张学友"), 1);
-        rig.db().execute(QStringLiteral("update singer set sg_name_short = 'ZXY' where sg_id = ?"), {other});
+        rig.db->execute(QStringLiteral("update singer set sg_name_short = 'ZXY' where sg_id = ?"), {other});
         rig.addSong(QStringLiteral("月亮代表我的心"), QStringLiteral("YLDBWDX"), QString::number(other));
         rig.addSong(QStringLiteral("甜蜜蜜"), QStringLiteral("TMM"), QString::number(teresa));
 
@@ -89,7 +91,7 @@ private slots:
         rig.press({Qt::Key_Return});
 
         QCOMPARE(rig.frontName(), QStringLiteral("f_song_list"));
-        const auto &selection = rig.room().state().selection;
+        const auto &selection = rig.room->state().selection;
         QCOMPARE(selection.list_mode, listMode);
         QCOMPARE(songSearch ? selection.song_initials : selection.singer_initials,
                  songSearch ? QStringLiteral("YLD") : QStringLiteral("DL"));
@@ -101,7 +103,7 @@ private slots:
         QCOMPARE(rig.frontName(), QStringLiteral("f_search"));
         rig.press({Qt::Key_2});
         QCOMPARE(rig.text(QStringLiteral("f_search"), QStringLiteral("Label_abc")), QStringLiteral("B"));
-        QCOMPARE(rig.powerOff().requests, 0);
+        QCOMPARE(rig.powerOff.requests, 0);
     }
 
     void zeroGoesBackToTheMenuThatOpenedTheSearch_data() {
@@ -115,18 +117,20 @@ private slots:
         QFETCH(bool, songSearch);
         QFETCH(QString, menu);
         QFETCH(int, listMode);
-        RoomRig rig;
+        RoomFixture rig{QString()};
+        rig.start();
         openSearch(rig, songSearch);
         rig.press({Qt::Key_0});
         QCOMPARE(rig.frontName(), menu);
-        QCOMPARE(rig.room().state().selection.list_mode, listMode);
+        QCOMPARE(rig.room->state().selection.list_mode, listMode);
         QVERIFY(!rig.screen(QStringLiteral("f_search"))->isLoaded());
     }
 
     // 1.jpg is a readable picture, 2.jpg is missing, 3.jpg holds text: the drawn page stands in
     // for the two broken ones and typing goes on.
     void installedLetterPicturesWithDrawnPagesInPlaceOfBrokenOnes() {
-        RoomRig rig;
+        RoomFixture rig{QString()};
+        rig.start();
         QImage green(800, 600, QImage::Format_RGB32);
         green.fill(QColor(0, 200, 0));
         QVERIFY(green.save(rig.folder() + QStringLiteral("/1.jpg")));
@@ -170,13 +174,14 @@ private slots:
         QFETCH(bool, songSearch);
         QFETCH(QString, typed);
         QFETCH(int, requests);
-        RoomRig rig(word);
+        RoomFixture rig(word);
+        rig.start();
         rig.addSong(QStringLiteral("歌"), QStringLiteral("G"), QString());
-        rig.room().catalogue().orderSong(1);
+        rig.room->catalogue().orderSong(1);
         openSearch(rig, songSearch);
         rig.typeInitials(typed);
         rig.press({Qt::Key_Return});
-        QCOMPARE(rig.powerOff().requests, requests);
+        QCOMPARE(rig.powerOff.requests, requests);
         QCOMPARE(rig.queueRows(), requests ? 0 : 1); // switching off empties the queue
         QCOMPARE(rig.frontName(), QStringLiteral("f_song_list"));
     }
@@ -184,16 +189,17 @@ private slots:
     // One typed word asks once: after a refusal, the singer search's Enter neither asks again
     // nor empties the queue the guests have filled since.
     void refusedShutdownIsNotAskedAgainByTheSingerSearch() {
-        RoomRig rig(QStringLiteral("zzgj"));
-        rig.powerOff().succeed = false;
-        const QString media = rig.copyFixture(QStringLiteral("vcd.dat"));
+        RoomFixture rig(QStringLiteral("zzgj"));
+        rig.start();
+        rig.powerOff.succeed = false;
+        const QString media = rig.media(QStringLiteral("vcd.dat"));
         rig.addSong(QStringLiteral("甲"), QStringLiteral("J"), QString(), media);
         rig.addSong(QStringLiteral("乙"), QStringLiteral("Y"), QString(), media);
         openSearch(rig, true);
         rig.typeInitials(QStringLiteral("ZZGJ"));
         rig.press({Qt::Key_Return});
-        QCOMPARE(rig.powerOff().requests, 1);
-        QTRY_COMPARE(rig.notifier().messages.size(), 1);
+        QCOMPARE(rig.powerOff.requests, 1);
+        QTRY_COMPARE(rig.notifier.messages.size(), 1);
 
         rig.press({Qt::Key_0, Qt::Key_0, Qt::Key_6, Qt::Key_1, Qt::Key_2}); // the most played list: two orders
         QCOMPARE(rig.queueRows(), 2);
@@ -202,9 +208,9 @@ private slots:
         rig.typeInitials(QStringLiteral("Z"));
         rig.press({Qt::Key_Return});
         QCOMPARE(rig.frontName(), QStringLiteral("f_song_list"));
-        QCOMPARE(rig.powerOff().requests, 1);
+        QCOMPARE(rig.powerOff.requests, 1);
         QCOMPARE(rig.queueRows(), 2);
-        QCOMPARE(rig.notifier().messages.size(), 1);
+        QCOMPARE(rig.notifier.messages.size(), 1);
     }
 
     // The real command: one that hangs is refused at its time limit, one that fails at once;
@@ -221,14 +227,16 @@ private slots:
         QFETCH(int, limitMs);
         QFETCH(QString, reason);
         room::CommandPowerOff powerOff(command, std::chrono::milliseconds(limitMs));
-        RoomRig rig(QStringLiteral("zzgj"), true, &powerOff);
+        RoomFixture rig(QStringLiteral("zzgj"));
+        rig.usePowerOff(&powerOff);
+        rig.start();
         rig.addSong(QStringLiteral("歌"), QStringLiteral("G"), QString());
-        rig.room().catalogue().orderSong(1);
+        rig.room->catalogue().orderSong(1);
         openSearch(rig, true);
         rig.typeInitials(QStringLiteral("ZZGJ"));
         rig.press({Qt::Key_Return});
         QVERIFY(powerOff.isRunning());
-        QVERIFY(rig.notifier().messages.isEmpty());
+        QVERIFY(rig.notifier.messages.isEmpty());
         QCOMPARE(rig.queueRows(), 0);
 
         rig.press({Qt::Key_0});
@@ -236,12 +244,12 @@ private slots:
         rig.press({Qt::Key_0, Qt::Key_6});
         QCOMPARE(rig.frontName(), QStringLiteral("f_song_list"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(rig.notifier().messages.size(), 1, 20000);
-        const QString message = rig.notifier().messages.first();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.notifier.messages.size(), 1, 20000);
+        const QString message = rig.notifier.messages.first();
         QVERIFY2(message.startsWith(QStringLiteral("无法关闭计算机")) && message.contains(reason), qPrintable(message));
         QTRY_VERIFY_WITH_TIMEOUT(!powerOff.isRunning(), 20000);
         QCoreApplication::processEvents();
-        QCOMPARE(rig.notifier().messages.size(), 1);
+        QCOMPARE(rig.notifier.messages.size(), 1);
         rig.press({Qt::Key_0});
         QCOMPARE(rig.frontName(), QStringLiteral("f_main"));
     }
@@ -262,7 +270,8 @@ private slots:
         QFETCH(QList<int>, reopen);
         QFETCH(bool, loaded);
         QFETCH(int, listMode);
-        RoomRig rig;
+        RoomFixture rig{QString()};
+        rig.start();
         openSearch(rig, songSearch);
         rig.typeInitials(QStringLiteral("AB"));
         rig.press({Qt::Key_PageDown, Qt::Key_F4});
@@ -273,7 +282,7 @@ private slots:
             rig.press({key});
         auto *search = qobject_cast<room::SearchScreen *>(rig.screen(QStringLiteral("f_search")));
         QCOMPARE(search->isLoaded(), loaded);
-        QCOMPARE(rig.room().state().selection.list_mode, listMode);
+        QCOMPARE(rig.room->state().selection.list_mode, listMode);
         if (!loaded)
             return;
         QCOMPARE(rig.frontName(), QStringLiteral("f_search"));
