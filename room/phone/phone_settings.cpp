@@ -16,8 +16,8 @@ PhoneSettings readPhoneSettings(const QString &file) {
     bool ok = true;
     const uint number = port.isEmpty() ? 0 : port.toUInt(&ok);
     if (!ok || number > 65535) {
-        qCWarning(lcPhone).noquote() << file << ": [phone] port" << port
-                                     << "is not a port number; the phone page stays off";
+        qCWarning(lcPhone).noquote()
+            << QStringLiteral("%1: [phone] port %2 is not a port number; the phone page stays off").arg(file, port);
         return settings;
     }
     settings.port = quint16(number);
