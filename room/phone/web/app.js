@@ -113,6 +113,7 @@
         const list = $(listId);
         if (!append) list.replaceChildren();
         for (const song of data.songs) list.append(songRow(song));
+        list.dataset.shown = query; // what the list shows now
         if (emptyId) $(emptyId).hidden = list.children.length > 0;
         $(moreId).hidden = !data.more;
       } catch (error) {
