@@ -11,19 +11,31 @@ namespace {
 const QString kPhoneOrder = QStringLiteral("order by s_hit desc, s_id desc");
 } // namespace
 
-Statement phoneSearchStatement(const QString &text, int limit, int offset) {
+Statement phoneSearchStatement(const QString &text, int limit, int offset, SearchRoute route, int window) {
     if (text.isEmpty())
         return {QStringLiteral("select %1 from song %2 limit ? offset ?").arg(songColumns(), kPhoneOrder), {limit, offset}};
     const QString contains = QLatin1Char('%') + likeLiteral(text) + QLatin1Char('%');
-    // A title may contain the text anywhere, so no index narrows the search: the songs are
-    // read down the play-count index and the first matches make the page. The singers whose
-    // names contain the text are found once; their songs come from the song_singer index.
-    return {QStringLiteral("select %1 from song where s_name_short like ? escape '\\' or s_name like ? escape '\\' "
-                           "or s_id in (select ss_song from song_singer where ss_singer in "
-                           "(select cast(sg_id as text) from singer where sg_name like ? escape '\\')) "
-                           "%2 limit ? offset ?")
-                .arg(songColumns(), kPhoneOrder),
-            {likeLiteral(text) + QLatin1Char('%'), contains, contains, limit, offset}};
+    // The singers whose names contain the text are found once; their songs come from the
+    // song_singer index.
+    const QString matches = QStringLiteral(
+        "where s_name_short like ? escape '\\' or s_name like ? escape '\\' "
+        "or s_id in (select ss_song from song_singer where ss_singer in "
+        "(select cast(sg_id as text) from singer where sg_name like ? escape '\\'))");
+    QVariantList params{likeLiteral(text) + QLatin1Char('%'), contains, contains};
+    if (route == SearchRoute::MostPlayedWindow) {
+        // The window's limit keeps the subquery apart: it is read in index order and stops.
+        params.prepend(window);
+        params << limit << offset;
+        return {QStringLiteral("select %1 from (select %1 from song %2 limit ?) %3 %2 limit ? offset ?")
+                    .arg(songColumns(), kPhoneOrder, matches),
+                params};
+    }
+    // "+ 0" keeps the play-count index out of it: one pass through the table, then the few
+    // matches are sorted.
+    params << limit << offset;
+    return {QStringLiteral("select %1 from song %2 order by s_hit + 0 desc, s_id desc limit ? offset ?")
+                .arg(songColumns(), matches),
+            params};
 }
 
 Statement singerSongsStatement(qint64 singerId, int limit, int offset) {
@@ -33,11 +45,10 @@ Statement singerSongsStatement(qint64 singerId, int limit, int offset) {
             {QString::number(singerId), limit, offset}};
 }
 
-SongPage PhoneCatalogue::readPage(const Statement &statement, int page, int pageSize) {
+SongPage PhoneCatalogue::readPage(const Rows &rows, int page, int pageSize) {
     SongPage out;
     out.page = page;
     // One row more than the page shows tells whether another page follows.
-    const Rows rows = db_.query(statement.sql, statement.params);
     for (const Row &row : rows) {
         if (int(out.songs.size()) == pageSize) {
             out.more = page < kMaxPage;
@@ -56,13 +67,23 @@ int boundedSize(int size) { return std::clamp(size, 1, PhoneCatalogue::kMaxPageS
 SongPage PhoneCatalogue::findSongs(const QString &text, int page, int pageSize) {
     page = boundedPage(page);
     pageSize = boundedSize(pageSize);
-    return readPage(phoneSearchStatement(text, pageSize + 1, (page - 1) * pageSize), page, pageSize);
+    const int limit = pageSize + 1;
+    const int offset = (page - 1) * pageSize;
+    if (!text.isEmpty() && offset + limit <= kSearchWindow) {
+        const Statement window = phoneSearchStatement(text, limit, offset, SearchRoute::MostPlayedWindow);
+        Rows rows = db_.query(window.sql, window.params);
+        if (int(rows.size()) == limit)
+            return readPage(rows, page, pageSize);
+    }
+    const Statement statement = phoneSearchStatement(text, limit, offset);
+    return readPage(db_.query(statement.sql, statement.params), page, pageSize);
 }
 
 SongPage PhoneCatalogue::singerSongs(qint64 singerId, int page, int pageSize) {
     page = boundedPage(page);
     pageSize = boundedSize(pageSize);
-    return readPage(singerSongsStatement(singerId, pageSize + 1, (page - 1) * pageSize), page, pageSize);
+    const Statement statement = singerSongsStatement(singerId, pageSize + 1, (page - 1) * pageSize);
+    return readPage(db_.query(statement.sql, statement.params), page, pageSize);
 }
 
 std::optional<Singer> PhoneCatalogue::visibleSinger(qint64 singerId) {

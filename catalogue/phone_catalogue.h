@@ -38,14 +38,23 @@ public:
     std::optional<Singer> visibleSinger(qint64 singerId);
 
 private:
-    SongPage readPage(const Statement &statement, int page, int pageSize);
+    SongPage readPage(const Rows &rows, int page, int pageSize);
 
     Database &db_;
 };
 
+// How a search with text reads the catalogue. No index can find text inside a title, so:
+// first among the kSearchWindow most played songs, read down the play-count index (cheap, and
+// enough whenever the text is common); when that window holds fewer matches than the page
+// needs, through the whole song table, sorting only the matches. Both give the same rows
+// wherever the first one is complete.
+enum class SearchRoute { MostPlayedWindow, WholeCatalogue };
+inline constexpr int kSearchWindow = 2000;
+
 // The statements, public so that tests can examine their plans. `limit` and `offset` are
 // bound as values.
-Statement phoneSearchStatement(const QString &text, int limit, int offset);
+Statement phoneSearchStatement(const QString &text, int limit, int offset,
+                               SearchRoute route = SearchRoute::WholeCatalogue, int window = kSearchWindow);
 Statement singerSongsStatement(qint64 singerId, int limit, int offset);
 
 } // namespace catalogue
