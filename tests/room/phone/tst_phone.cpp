@@ -176,7 +176,16 @@ private slots:
         const auto act = [&](const char *what, qint64 entry) {
             return p.post(QLatin1String(what), QStringLiteral(R"({"entry":%1})").arg(entry).toUtf8()).status;
         };
+        // A guest has marked A on the queue screen when a phone moves C to the front: the row
+        // now shows C, and the mark is gone, so the next F6 removes nothing it did not mean.
+        p.fx.pressDigits(QStringLiteral("1"));
+        room::Screen *queueScreen = p.fx.screen(QStringLiteral("f_playlist"));
+        QCOMPARE(titleColour(queueScreen, 0), QColor(255, 0, 0));
         QCOMPARE(act("api/front", entries[2]), 200);
+        QCOMPARE(waitingTitles(p.fx), (QStringList{"C", "A", "B"}));
+        QCOMPARE(queueScreen->findChild<QLabel *>(QStringLiteral("Label1_0"))->text(), QStringLiteral("C"));
+        QCOMPARE(titleColour(queueScreen, 0), QColor(255, 255, 255));
+        p.fx.press(Qt::Key_F6);
         QCOMPARE(waitingTitles(p.fx), (QStringList{"C", "A", "B"}));
         QCOMPARE(act("api/front", entries[1]), 200); // the later move goes ahead of the earlier
         QCOMPARE(waitingTitles(p.fx), (QStringList{"B", "C", "A"}));
