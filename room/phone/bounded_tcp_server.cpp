@@ -53,13 +53,19 @@ void BoundedTcpServer::incomingConnection(qintptr descriptor) {
         delete socket;
         return;
     }
-    if (open_ >= kMaxConnections) {
+    const QHostAddress client = socket->peerAddress();
+    if (open_ >= kMaxConnections || open_by_client_.value(client) >= kMaxConnectionsPerClient) {
         socket->abort();
         socket->deleteLater();
         return;
     }
     ++open_;
-    connect(socket, &QObject::destroyed, this, [this] { --open_; });
+    ++open_by_client_[client];
+    connect(socket, &QObject::destroyed, this, [this, client] {
+        --open_;
+        if (--open_by_client_[client] <= 0)
+            open_by_client_.remove(client);
+    });
     // A connection closed by the other side is deleted; the HTTP server may also delete it.
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     new RequestBounds(socket);

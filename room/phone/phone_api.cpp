@@ -139,7 +139,7 @@ Reply PhoneApi::answer(const Request &request) {
 }
 
 Reply PhoneApi::answerUnderToken(const Request &request, const QString &rest) {
-    const bool get = request.method == "GET" || request.method == "HEAD";
+    const bool get = request.method == "GET";
     const bool post = request.method == "POST";
     static const QRegularExpression picture(QStringLiteral("^api/singers/([0-9]{1,18})/picture$"));
 

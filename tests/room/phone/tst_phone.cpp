@@ -258,6 +258,25 @@ private slots:
         QCOMPARE(p.get(QStringLiteral("api/queue")).status, 200);
     }
 
+    void connectionsFromOneAddressAreBounded() {
+        PhoneRoom p;
+        p.start();
+        // One client opening connection after connection keeps 16 of them; the rest are closed.
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < 20; ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost(QHostAddress::LocalHost, p.server->port());
+        }
+        const auto closed = [&] {
+            return std::count_if(sockets.begin(), sockets.end(),
+                                 [](const auto &s) { return s->state() == QAbstractSocket::UnconnectedState; });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(closed(), 4, 20000);
+        QCOMPARE(p.get(QStringLiteral("api/queue")).status, 0); // no room for one more
+        sockets.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(p.get(QStringLiteral("api/queue")).status, 200, 20000);
+    }
+
     void pathTricksFindNothing_data() {
         QTest::addColumn<QByteArray>("rest"); // after /t/TOKEN
         QTest::addColumn<int>("status");
