@@ -147,18 +147,23 @@ Reply PhoneApi::answerUnderToken(const Request &request, const QString &rest) {
         if (rest == QLatin1String(file.name))
             return get ? staticFile(rest) : error(kMethodNotAllowed, QStringLiteral("GET only"));
     }
-    if (rest == QLatin1String("api/songs"))
-        return get ? songs(request.query) : error(kMethodNotAllowed, QStringLiteral("GET only"));
-    if (rest == QLatin1String("api/singers"))
-        return get ? singers(request.query) : error(kMethodNotAllowed, QStringLiteral("GET only"));
-    if (rest == QLatin1String("api/queue"))
-        return get ? queue() : error(kMethodNotAllowed, QStringLiteral("GET only"));
-    if (rest == QLatin1String("api/order"))
-        return post ? order(request.body) : error(kMethodNotAllowed, QStringLiteral("POST only"));
-    if (rest == QLatin1String("api/front"))
-        return post ? moveToFront(request.body) : error(kMethodNotAllowed, QStringLiteral("POST only"));
-    if (rest == QLatin1String("api/remove"))
-        return post ? remove(request.body) : error(kMethodNotAllowed, QStringLiteral("POST only"));
+    struct Route {
+        const char *path;
+        bool post;
+        Reply (PhoneApi::*handler)(const Request &);
+    };
+    static constexpr Route kRoutes[] = {
+        {"api/songs", false, &PhoneApi::songs},     {"api/singers", false, &PhoneApi::singers},
+        {"api/queue", false, &PhoneApi::queue},     {"api/order", true, &PhoneApi::order},
+        {"api/front", true, &PhoneApi::moveToFront}, {"api/remove", true, &PhoneApi::remove},
+    };
+    for (const Route &route : kRoutes) {
+        if (rest != QLatin1String(route.path))
+            continue;
+        if (route.post ? !post : !get)
+            return error(kMethodNotAllowed, route.post ? QStringLiteral("POST only") : QStringLiteral("GET only"));
+        return (this->*route.handler)(request);
+    }
     if (const QRegularExpressionMatch m = picture.match(rest); m.hasMatch()) {
         const auto id = number(m.captured(1), 1, std::numeric_limits<qint64>::max());
         if (!id)
@@ -194,7 +199,8 @@ QJsonObject songJson(room::Room &room, const catalogue::Song &song) {
 
 } // namespace
 
-Reply PhoneApi::songs(const QUrlQuery &query) {
+Reply PhoneApi::songs(const Request &request) {
+    const QUrlQuery &query = request.query;
     const auto page = numberItem(query, QStringLiteral("page"), 1, 1, catalogue::PhoneCatalogue::kMaxPage);
     const auto size = numberItem(query, QStringLiteral("size"), kDefaultSongPage, 1, catalogue::PhoneCatalogue::kMaxPageSize);
     if (!page || !size)
@@ -217,7 +223,8 @@ Reply PhoneApi::songs(const QUrlQuery &query) {
     return json({{QStringLiteral("songs"), list}, {QStringLiteral("page"), found.page}, {QStringLiteral("more"), found.more}});
 }
 
-Reply PhoneApi::singers(const QUrlQuery &query) {
+Reply PhoneApi::singers(const Request &request) {
+    const QUrlQuery &query = request.query;
     const auto kind = numberItem(query, QStringLiteral("kind"), 1, 1, 3);
     const auto page = numberItem(query, QStringLiteral("page"), 1, 1, catalogue::PhoneCatalogue::kMaxPage);
     const auto size = numberItem(query, QStringLiteral("size"), kDefaultSingerPage, 1, kMaxSingerPage);
@@ -255,7 +262,7 @@ Reply PhoneApi::singerPicture(qint64 singerId) {
     return reply;
 }
 
-Reply PhoneApi::queue() {
+Reply PhoneApi::queue(const Request &) {
     QJsonValue playing;
     if (room::PlayScreen *play = room_.playScreen(); play && play->isPlayingSong())
         playing = play->songName();
@@ -279,8 +286,8 @@ bool isWaitingEntry(room::Room &room, qint64 entry) {
 }
 } // namespace
 
-Reply PhoneApi::order(const QByteArray &body) {
-    const auto songId = bodyId(body, QStringLiteral("song"));
+Reply PhoneApi::order(const Request &request) {
+    const auto songId = bodyId(request.body, QStringLiteral("song"));
     if (!songId)
         return error(kBadRequest, QStringLiteral("{\"song\": id} expected"));
     if (room_.state().quitting)
@@ -296,8 +303,8 @@ Reply PhoneApi::order(const QByteArray &body) {
     return json({{QStringLiteral("entry"), double(entry)}, {QStringLiteral("title"), song->name}});
 }
 
-Reply PhoneApi::moveToFront(const QByteArray &body) {
-    const auto entry = bodyId(body, QStringLiteral("entry"));
+Reply PhoneApi::moveToFront(const Request &request) {
+    const auto entry = bodyId(request.body, QStringLiteral("entry"));
     if (!entry)
         return error(kBadRequest, QStringLiteral("{\"entry\": id} expected"));
     if (!isWaitingEntry(room_, *entry))
@@ -307,8 +314,8 @@ Reply PhoneApi::moveToFront(const QByteArray &body) {
     return json({{QStringLiteral("entry"), double(*entry)}});
 }
 
-Reply PhoneApi::remove(const QByteArray &body) {
-    const auto entry = bodyId(body, QStringLiteral("entry"));
+Reply PhoneApi::remove(const Request &request) {
+    const auto entry = bodyId(request.body, QStringLiteral("entry"));
     if (!entry)
         return error(kBadRequest, QStringLiteral("{\"entry\": id} expected"));
     if (!isWaitingEntry(room_, *entry))

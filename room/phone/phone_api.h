@@ -65,13 +65,14 @@ public:
 private:
     Reply answerUnderToken(const Request &request, const QString &rest);
     Reply staticFile(const QString &name);
-    Reply songs(const QUrlQuery &query);
-    Reply singers(const QUrlQuery &query);
+    // The API's requests, each checked for its method already.
+    Reply songs(const Request &request);
+    Reply singers(const Request &request);
+    Reply queue(const Request &request);
+    Reply order(const Request &request);
+    Reply moveToFront(const Request &request);
+    Reply remove(const Request &request);
     Reply singerPicture(qint64 singerId);
-    Reply queue();
-    Reply order(const QByteArray &body);
-    Reply moveToFront(const QByteArray &body);
-    Reply remove(const QByteArray &body);
 
     room::Room &room_;
     const AccessToken &token_;
