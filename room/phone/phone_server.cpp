@@ -170,7 +170,8 @@ QString PhoneServer::pageUrl() const {
 
 void PhoneServer::renewToken() {
     token_.renew();
-    if (isListening())
+    // A room that is ending answers no more; its new address is not worth showing.
+    if (isListening() && !room_.state().quitting)
         publish();
 }
 
