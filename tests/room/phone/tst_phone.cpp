@@ -11,7 +11,9 @@
 
 #include "playback/engine.h"
 
+#include <QApplication>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
@@ -315,9 +317,17 @@ private slots:
         std::vector<QNetworkReply *> replies;
         for (int i = 0; i < 150; ++i)
             replies.push_back(p.network.get(QNetworkRequest(QUrl(p.page() + QStringLiteral("api/queue")))));
-        // Meanwhile a guest presses a key on the remote: the room answers it.
-        p.fx.press(Qt::Key_Return);
+        // Meanwhile a guest presses a key on the remote: it waits its turn in the event loop
+        // with the requests, and the room answers it before the burst is through.
+        int finishedWhenAnswered = -1;
+        connect(qApp, &QApplication::focusChanged, this, [&](QWidget *, QWidget *now) {
+            if (now && now->objectName() == QStringLiteral("f_main") && finishedWhenAnswered < 0)
+                finishedWhenAnswered = int(std::count_if(replies.begin(), replies.end(),
+                                                         [](QNetworkReply *r) { return r->isFinished(); }));
+        });
+        QCoreApplication::postEvent(p.fx.focused(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
         QTRY_COMPARE(p.fx.focusedName(), QStringLiteral("f_main"));
+        QVERIFY2(finishedWhenAnswered >= 0 && finishedWhenAnswered < 150, qPrintable(QString::number(finishedWhenAnswered)));
         int ok = 0;
         int slowed = 0;
         for (QNetworkReply *reply : replies) {
