@@ -8,6 +8,8 @@ namespace {
 
 const QString kFirstTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
+} // namespace
+
 Song songFrom(const Row &row) {
     Song s;
     s.id = row.integer(QStringLiteral("s_id"));
@@ -23,6 +25,8 @@ Song songFrom(const Row &row) {
     s.hit = row.integer(QStringLiteral("s_hit"));
     return s;
 }
+
+namespace {
 
 std::vector<Song> songsFrom(const Rows &rows) {
     std::vector<Song> songs;

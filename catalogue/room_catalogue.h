@@ -13,6 +13,9 @@
 
 namespace catalogue {
 
+// A song read by a statement that selects songColumns().
+Song songFrom(const Row &row);
+
 struct QueueEntry {
     qint64 queue_id = 0; // v_id
     Song song;

@@ -14,15 +14,7 @@ const QString kSongColumns = QStringLiteral(
 const QString kQueueOrder = QStringLiteral("order by (v_firsttime is null), v_firsttime desc, v_id");
 
 // `text` as a LIKE prefix pattern that matches its characters literally.
-QString prefixPattern(const QString &text) {
-    QString escaped;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return escaped + QLatin1Char('%');
-}
+QString prefixPattern(const QString &text) { return likeLiteral(text) + QLatin1Char('%'); }
 
 } // namespace
 
@@ -155,6 +147,18 @@ Statement visibleSingersStatement(int kind) {
     return {QStringLiteral("select sg_id, sg_name, sg_name_short, sg_kind, sg_picfile, sg_hide from singer "
                            "where sg_hide = 0 and sg_kind = ? order by sg_id desc"),
             {kind}};
+}
+
+QString songColumns() { return kSongColumns; }
+
+QString likeLiteral(const QString &text) {
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return escaped;
 }
 
 } // namespace catalogue

@@ -51,4 +51,10 @@ Statement songStatement(qint64 id);
 // Visible singers of one kind, newest first (run page by page).
 Statement visibleSingersStatement(int kind);
 
+// The song columns every song statement reads (Song's fields), for statements kept elsewhere.
+QString songColumns();
+// `text` with "\", "%" and "_" escaped by "\": inside a LIKE pattern with escape '\' it
+// matches its characters literally.
+QString likeLiteral(const QString &text);
+
 } // namespace catalogue

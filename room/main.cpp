@@ -7,6 +7,8 @@
 #include "power_off.h"
 #include "room.h"
 #include "room_window.h"
+#include "phone/phone_server.h"
+#include "phone/phone_settings.h"
 #include "ui/fonts.h"
 
 #include "catalogue/startup.h"
@@ -19,6 +21,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -85,7 +88,16 @@ int main(int argc, char *argv[]) {
 
     window.showOnScreen();
     room.start();
+    // The phone page, when house.ini turns it on; the room works the same without it.
+    const phone::PhoneSettings phoneSettings =
+        phone::readPhoneSettings(QDir::current().filePath(QLatin1String(phone::kHouseFile)));
+    std::unique_ptr<phone::PhoneServer> phonePage;
+    if (phoneSettings.enabled()) {
+        phonePage = std::make_unique<phone::PhoneServer>(room, phoneSettings);
+        phonePage->start();
+    }
     const int code = app.exec();
+    phonePage.reset();
     engine.release_graph();
     return code;
 }

@@ -1,5 +1,6 @@
 #include "menu_screens.h"
 #include "key_codes.h"
+#include "phone_corner.h"
 #include "room.h"
 
 namespace room {
@@ -14,6 +15,10 @@ const QString kType = QStringLiteral("f_type");
 const QString kSongList = QStringLiteral("f_song_list");
 const QString kSingerList = QStringLiteral("f_singer_list");
 const QString kSearch = QStringLiteral("f_search");
+
+// The phone page's code in the top-left corner, clear of the pictures' legends, the address
+// under it.
+const PhoneCorner::Placement kTopLeftCorner{QPoint(10, 8), 84, QRect(8, 94, 200, 26)};
 
 // List modes of the song list.
 enum ListMode { ByLength = 1, BySongInitials = 2, BySingerInitials = 4, ByLanguage = 5, ByType = 6, MostPlayed = 7 };
@@ -62,6 +67,11 @@ WelcomeScreen::WelcomeScreen(Room &room, QWidget *canvas) : MenuScreen(room, kWe
     onDigits(1, 9, [enter](int) { enter(); });
 }
 
+void WelcomeScreen::load() {
+    MenuScreen::load();
+    new PhoneCorner(room(), kTopLeftCorner, this);
+}
+
 void WelcomeScreen::reset_screens() {
     for (const QString &name : {kMain, kWordCount, kSingerKind, kType, kSongList, kLanguage, kSingerList, kSearch})
         room().screens().unload(name);
@@ -82,6 +92,11 @@ MainMenuScreen::MainMenuScreen(Room &room, QWidget *canvas) : MenuScreen(room, k
         this->room().state().selection.list_mode = MostPlayed;
         showScreen(kSongList);
     });
+}
+
+void MainMenuScreen::load() {
+    MenuScreen::load();
+    new PhoneCorner(room(), kTopLeftCorner, this);
 }
 
 WordCountScreen::WordCountScreen(Room &room, QWidget *canvas) : MenuScreen(room, kWordCount, canvas) {

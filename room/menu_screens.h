@@ -40,12 +40,18 @@ public:
     WelcomeScreen(Room &room, QWidget *canvas);
     // Unloads the selection screens so that each loads afresh on its next showing.
     void reset_screens();
+
+protected:
+    void load() override; // with the phone page's code in the top-left corner
 };
 
 class MainMenuScreen : public MenuScreen {
     Q_OBJECT
 public:
     MainMenuScreen(Room &room, QWidget *canvas);
+
+protected:
+    void load() override; // with the phone page's code in the top-left corner
 };
 
 class WordCountScreen : public MenuScreen {

@@ -1,5 +1,6 @@
 #include "playlist_screen.h"
 #include "key_codes.h"
+#include "phone_corner.h"
 #include "room.h"
 #include "screen_labels.h"
 
@@ -26,6 +27,10 @@ const QColor kLightYellow(255, 255, 128);
 const QColor kWhite(255, 255, 255);
 const QColor kRed(255, 0, 0);
 const QString kSimSun = QStringLiteral("宋体");
+// The phone page's code in the title band, between the legend and the page box; its address
+// on one line under the legend.
+const PhoneCorner::Placement kPhoneCorner{QPoint(566, 3), 78, QRect(180, 63, 378, 14),
+                                          Qt::AlignRight | Qt::AlignTop, false};
 } // namespace
 
 PlaylistScreen::PlaylistScreen(Room &room, QWidget *canvas) : Screen(room, QStringLiteral("f_playlist"), canvas) {}
@@ -53,6 +58,7 @@ void PlaylistScreen::load() {
     QLabel *pageText = makeLabel(this, QStringLiteral("Label2"), singer, Qt::AlignLeft);
     setColour(pageText, kLightYellow);
     pageText->move(kPageText);
+    new PhoneCorner(room(), kPhoneCorner, this);
 
     timer_delay_ = new QTimer(this);
     timer_delay_->setObjectName(QStringLiteral("Timer_delay"));
@@ -122,20 +128,20 @@ void PlaylistScreen::mark(int row) {
     setColour(arrayLabel(this, "Label1", row), kRed);
 }
 
-QDateTime PlaylistScreen::moveTime() {
-    QDateTime now = QDateTime::currentDateTime();
-    if (last_move_.isValid() && now <= last_move_)
-        now = last_move_.addMSecs(1);
-    last_move_ = now;
-    return now;
-}
-
-void PlaylistScreen::moveMarkedToFront() {
-    const QDateTime when = moveTime();
+qint64 PlaylistScreen::markedEntry() const {
     for (int i = 0; i < kRows; ++i) {
         const QString id = arrayLabel(this, "Label11", i)->text();
         if (!id.isEmpty() && colourOf(arrayLabel(this, "Label1", i)) == kRed)
-            room().catalogue().moveToFront(id.toLongLong(), when);
+            return id.toLongLong();
+    }
+    return 0;
+}
+
+void PlaylistScreen::moveMarkedToFront() {
+    for (int i = 0; i < kRows; ++i) {
+        const QString id = arrayLabel(this, "Label11", i)->text();
+        if (!id.isEmpty() && colourOf(arrayLabel(this, "Label1", i)) == kRed)
+            room().moveToFront(id.toLongLong());
     }
 }
 
@@ -143,8 +149,16 @@ void PlaylistScreen::removeMarked() {
     for (int i = 0; i < kRows; ++i) {
         const QString id = arrayLabel(this, "Label11", i)->text();
         if (!id.isEmpty() && colourOf(arrayLabel(this, "Label1", i)) == kRed)
-            room().catalogue().removeFromQueue(id.toLongLong());
+            room().removeFromQueue(id.toLongLong());
     }
+}
+
+void PlaylistScreen::refresh() {
+    const qint64 marked = markedEntry();
+    playlist(page_);
+    // Another entry now on the marked row must not be moved or removed by the next key.
+    if (marked != 0 && markedEntry() != marked)
+        setwhite();
 }
 
 // Unloaded and shown again: page 1, titles light yellow, the list refilled in its new order.

@@ -4,7 +4,6 @@
 
 #include "screen.h"
 
-#include <QDateTime>
 #include <QPointer>
 
 class QTimer;
@@ -33,20 +32,21 @@ protected:
     void load() override;
     void activate() override;
     void keyDown(int code) override;
+    // The queue changed elsewhere: the page is filled again; a marked row stays marked only
+    // while it still shows the entry that was marked.
+    void refresh() override;
 
 private:
     void mark(int row);
     void moveMarkedToFront();
     void removeMarked();
     void reload();
-    // The time written for a move to the front: now, but always after the previous move, so
-    // that of two moves the later one is ahead even within one clock tick.
-    QDateTime moveTime();
+    // The queue entry (v_id) of the marked row, or 0.
+    qint64 markedEntry() const;
 
     QPointer<QTimer> timer_delay_;
     int page_ = 1;
     int page_count_ = 0;
-    QDateTime last_move_; // kept by the screen object across reloads
 };
 
 } // namespace room

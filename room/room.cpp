@@ -20,7 +20,7 @@ namespace room {
 
 Room::Room(QWidget *canvas, catalogue::Database &db, playback::Engine &engine, Notifier &notifier,
            PowerOff &powerOff, const catalogue::Settings &settings)
-    : catalogue_(db), engine_(engine), notifier_(notifier), power_off_(powerOff),
+    : db_(db), catalogue_(db), engine_(engine), notifier_(notifier), power_off_(powerOff),
       artwork_(canvas->devicePixelRatioF()), screens_(*this, canvas) {
     state_.data_folder = settings.data_folder;
     state_.channel_mode = settings.channel_mode;
@@ -81,12 +81,14 @@ void Room::quit_program() {
     state_.quitting = true;
     engine_.release_graph();
     guard([this] { catalogue_.clearQueue(); });
+    emit queueEmptied();
     emit quitRequested();
 }
 
 void Room::shutdown_computer() {
     engine_.release_graph();
     guard([this] { catalogue_.clearQueue(); });
+    emit queueEmptied();
     if (power_off_asked_)
         return; // the system has not answered the request already made
     power_off_asked_ = true;
@@ -161,6 +163,28 @@ void Room::songOrdered(qint64 songId) {
     // The key handler redraws its list first; the song starts right after.
     if (PlayScreen *play = playScreen())
         QTimer::singleShot(0, play, [play] { play->orderArrived(); });
+}
+
+void Room::moveToFront(qint64 queueId) {
+    // Now, but always after the previous move: of two moves the later one is ahead, even
+    // within one tick of the clock.
+    QDateTime now = QDateTime::currentDateTime();
+    if (last_move_.isValid() && now <= last_move_)
+        now = last_move_.addMSecs(1);
+    last_move_ = now;
+    catalogue_.moveToFront(queueId, now);
+}
+
+void Room::removeFromQueue(qint64 queueId) { catalogue_.removeFromQueue(queueId); }
+
+void Room::redrawFrontScreen() {
+    if (Screen *front = screens_.front())
+        front->redraw();
+}
+
+void Room::setPhoneInvitation(const RoomState::PhoneInvitation &invitation) {
+    state_.phone = invitation;
+    emit phoneInvitationChanged();
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "ui/notifier.h"
 #include "ui/twips.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -43,6 +44,8 @@ public:
 
     RoomState &state() { return state_; }
     catalogue::RoomCatalogue &catalogue() { return catalogue_; }
+    // The catalogue itself, for the statements of other room parts (the phone page's searches).
+    catalogue::Database &database() { return db_; }
     playback::Engine &engine() { return engine_; }
     Notifier &notifier() { return notifier_; }
     ScreenManager &screens() { return screens_; }
@@ -67,6 +70,16 @@ public:
     void updatePointer();
     // A song was ordered: lets playback start (first order) and starts it at once when idle.
     void songOrdered(qint64 songId);
+    // The queue's two changes besides ordering, from the queue screen or the phone page: a
+    // waiting row goes to the head of the queue, or leaves it.
+    void moveToFront(qint64 queueId);
+    void removeFromQueue(qint64 queueId);
+    // The queue was changed other than by the keys of the screen in front (the phone page):
+    // that screen redraws, so a list shows its red rows and the queue screen its new order.
+    void redrawFrontScreen();
+
+    // The phone page's address and QR code, shown by the menus; an empty url hides them.
+    void setPhoneInvitation(const RoomState::PhoneInvitation &invitation);
 
     // Runs `work`; whatever it throws is logged and shown in one message, and the room goes
     // on: nothing thrown by a key, a timer or a screen reaches the event loop. Returns false
@@ -90,17 +103,22 @@ public:
 signals:
     // quit_program ran: the program ends (main quits the event loop).
     void quitRequested();
+    // The room emptied the whole queue: the guests are leaving (X, or the power-off letters).
+    void queueEmptied();
+    void phoneInvitationChanged();
 
 private:
     void powerOffAnswered(bool accepted, const QString &error);
 
     RoomState state_;
+    catalogue::Database &db_;
     catalogue::RoomCatalogue catalogue_;
     playback::Engine &engine_;
     Notifier &notifier_;
     PowerOff &power_off_;
     ui::ArtworkCache artwork_;
     ScreenManager screens_;
+    QDateTime last_move_;          // time written by the latest move to the front
     bool pointer_hidden_ = false;
     bool power_off_asked_ = false; // a power-off request waits for the system's answer
 };

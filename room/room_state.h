@@ -4,6 +4,7 @@
 
 #include "catalogue/room_catalogue.h"
 
+#include <QImage>
 #include <QString>
 
 namespace room {
@@ -28,6 +29,14 @@ struct RoomState {
     QString return_screen;      // where the song list goes back to with key 0
 
     bool quitting = false;      // set once the program is ending: nothing starts any more
+
+    // The room's phone page, when it serves one: its address and that address as a QR code
+    // (one pixel a module, quiet zone included). The menus show both in a corner.
+    struct PhoneInvitation {
+        QString url;
+        QImage code;
+    };
+    PhoneInvitation phone;
 };
 
 } // namespace room

@@ -47,6 +47,11 @@ void Screen::pressKey(int code) {
     room_.guard([this, code] { keyDown(code); });
 }
 
+void Screen::redraw() {
+    if (loaded_)
+        room_.guard([this] { refresh(); });
+}
+
 void Screen::commonKeys(int code) {
     if (code == key::LetterT)
         room_.toggle_video(this);

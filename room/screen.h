@@ -42,12 +42,16 @@ public:
 
     // Runs the screen's key handler for one room key code (what a key press does).
     void pressKey(int code);
+    // Draws the screen's contents afresh from the catalogue (the queue changed elsewhere).
+    void redraw();
 
 protected:
     virtual void load() {}
     virtual void activate() {}
     virtual void keyDown(int code) { commonKeys(code); }
     virtual void unloaded() {}
+    // What redraw() does on a loaded screen: nothing for a screen that shows no catalogue data.
+    virtual void refresh() {}
 
     // 'T' brings the video to the front and back, 'X' ends the program, every other key
     // goes to the shared playback keys.

@@ -66,6 +66,17 @@ void ScreenManager::unload(const QString &name) {
         active_.clear();
 }
 
+Screen *ScreenManager::front() const {
+    // A widget's children are kept in stacking order, the highest last.
+    const QObjectList kids = canvas_->children();
+    for (auto kid = kids.crbegin(); kid != kids.crend(); ++kid) {
+        auto *s = qobject_cast<Screen *>(*kid);
+        if (s && s->isLoaded() && s->isVisible() && !top_most_.contains(s->objectName()))
+            return s;
+    }
+    return nullptr;
+}
+
 void ScreenManager::raiseTopMost() {
     for (const QString &name : std::as_const(top_most_))
         if (Screen *s = existing(name); s && s->isVisible())

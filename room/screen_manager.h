@@ -49,6 +49,9 @@ public:
     // Destroys the screen's controls; the object and its members survive. A registered screen
     // that does not exist yet is created first; unknown names are ignored.
     void unload(const QString &name);
+    // The loaded screen highest in the stacking order, top-most screens aside: the menu screen
+    // the guests see (or would see with the video parked aside). nullptr before the first.
+    Screen *front() const;
     // Screens that stay above every other screen (the play screen).
     void setTopMost(const QString &name) { top_most_.append(name); }
 

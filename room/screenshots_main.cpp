@@ -3,6 +3,8 @@
 // demo); without it a small catalogue is made in a temporary folder. Two songs are ordered
 // for the pictures (the queue, red rows). An installation is only read: the tool works on a
 // copy of its catalogue, so a real room's queue and play counts stay as they are.
+// The phone page is shot too, as OUTDIR/phone.png at phone size, when SONGBOOTH_PHONE_BROWSER
+// names tools/phone-browser and chromium is installed (tools/screenshots sets it).
 
 #include "ui/notifier.h"
 #include "playlist_screen.h"
@@ -10,6 +12,7 @@
 #include "room.h"
 #include "room_window.h"
 #include "screen.h"
+#include "phone/phone_server.h"
 #include "ui/fonts.h"
 
 #include "catalogue/startup.h"
@@ -17,8 +20,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -109,6 +116,33 @@ catalogue::Installation copyOfInstallation(const QString &folder, const QTempora
     return inst;
 }
 
+// The phone page, served by `server` on the loopback, shot by headless Chromium at phone size.
+// Returns false when the picture could not be made; says so and returns true when the
+// browser or its driver is not there.
+bool shootPhonePage(const phone::PhoneServer &server, const QDir &out) {
+    const QString driver = qEnvironmentVariable("SONGBOOTH_PHONE_BROWSER");
+    if (driver.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty()) {
+        std::fprintf(stderr, "songbooth_screenshots: phone page not shot (needs chromium and SONGBOOTH_PHONE_BROWSER)\n");
+        return true;
+    }
+    const QString page = QStringLiteral("http://127.0.0.1:%1/t/%2/").arg(server.port()).arg(server.token().value());
+    const QString file = out.filePath(QStringLiteral("phone.png"));
+    QProcess browser;
+    browser.setProcessChannelMode(QProcess::ForwardedChannels);
+    QEventLoop loop;
+    QObject::connect(&browser, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&browser, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    // The room answers the browser from this event loop.
+    browser.start(QStringLiteral("/usr/bin/python3"), {driver, QStringLiteral("screenshot"), page, file});
+    loop.exec();
+    if (browser.state() != QProcess::NotRunning) {
+        browser.kill();
+        browser.waitForFinished();
+    }
+    return browser.exitStatus() == QProcess::NormalExit && browser.exitCode() == 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -143,6 +177,13 @@ int main(int argc, char *argv[]) {
     room::Room room(window.canvas(), *inst.db, engine, notifier, powerOff, inst.settings);
     window.show();
     room.start();
+    // The phone page on the loopback, its code on the menus with the address of a room PC.
+    phone::PhoneSettings phoneSettings;
+    phoneSettings.address = QStringLiteral("127.0.0.1");
+    phoneSettings.url = QStringLiteral("http://192.168.1.20:8080/");
+    phone::PhoneServer phonePage(room, phoneSettings);
+    if (!phonePage.start())
+        return 1;
 
     int failures = 0;
     try {
@@ -170,6 +211,10 @@ int main(int argc, char *argv[]) {
                 continue;
             }
             std::printf("%s\n", qPrintable(file));
+        }
+        if (!shootPhonePage(phonePage, out)) {
+            std::fprintf(stderr, "songbooth_screenshots: the phone page could not be shot\n");
+            ++failures;
         }
     } catch (const std::exception &error) {
         std::fprintf(stderr, "songbooth_screenshots: %s\n", error.what());

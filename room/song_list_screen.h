@@ -26,6 +26,7 @@ protected:
     void load() override;
     void activate() override;
     void keyDown(int code) override;
+    void refresh() override { program(page_); }
 
 private:
     QLabel *label(const char *array, int index) const;

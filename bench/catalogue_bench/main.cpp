@@ -6,6 +6,7 @@
 
 #include "synthetic_catalogue.h"
 
+#include "catalogue/phone_catalogue.h"
 #include "catalogue/room_catalogue.h"
 #include "catalogue/startup.h"
 
@@ -182,6 +183,41 @@ void runSize(const QString &folder, int songs, bool showPlans) {
         if (showPlans)
             std::printf("    plan: %s\n", qPrintable(planOf(*db, c.indexed)));
     }
+    // The phone page's search as guests type (page 1 of 20): nothing, one and two initials, a
+    // common and a rare character, text found nowhere; beside it one pass through the table
+    // without indexes. And the page of a busy singer's songs.
+    PhoneCatalogue phone(*db);
+    const QString rareTitle = db->scalar(QStringLiteral("select substr(s_name, 2, 2) from song where length(s_name) = 5 "
+                                                        "and s_language = 1 order by s_id limit 1")).toString();
+    for (const QString &text : {QString(), QStringLiteral("z"), QStringLiteral("zg"), QStringLiteral("爱"), rareTitle,
+                                QStringLiteral("qqqq")}) {
+        QList<qint64> fast, slow;
+        const double a = medianMs([&] {
+            QList<qint64> ids;
+            for (const Song &song : phone.findSongs(text, 1, 20).songs)
+                ids << song.id;
+            return ids;
+        }, &fast);
+        const Statement whole = phoneSearchStatement(text, 21, 0);
+        const double b = medianMs([&] {
+            QList<qint64> ids;
+            for (const Row &row : plain->query(whole.sql, whole.params))
+                ids << row.integer(QStringLiteral("s_id"));
+            return ids.mid(0, 20);
+        }, &slow);
+        std::printf("%-30s %10.3f %12.3f %8.0f  %-9s\n", qPrintable(QStringLiteral("phone search '%1'").arg(text)), a, b,
+                    b / a, fast == slow ? "yes" : "NO");
+    }
+    const qint64 busy = db->scalar(QStringLiteral("select ss_singer from song_singer group by ss_singer "
+                                                  "order by count(*) desc limit 1")).toLongLong();
+    QList<qint64> songsOfBusy;
+    const double singerMs = medianMs([&] {
+        QList<qint64> ids;
+        for (const Song &song : phone.singerSongs(busy, 1, 20).songs)
+            ids << song.id;
+        return ids;
+    }, &songsOfBusy);
+    std::printf("%-30s %10.3f\n", "phone busy singer's songs", singerMs);
 }
 
 } // namespace

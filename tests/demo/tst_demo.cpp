@@ -10,6 +10,7 @@
 
 #include "catalogue/database.h"
 #include "catalogue/startup.h"
+#include "room/phone/phone_settings.h"
 
 #include <QFile>
 #include <QProcess>
@@ -267,6 +268,15 @@ private slots:
         QCOMPARE(installation.settings.channel_mode, QStringLiteral("0"));
         QCOMPARE(installation.settings.shutdown_word, QString());
         QVERIFY(installation.db->scalar("select count(*) from song").toInt() >= 120);
+    }
+
+    void demoServesThePhonePage()
+    {
+        QTemporaryDir dir;
+        demo::writeHouseFile(dir.path());
+        const phone::PhoneSettings settings = phone::readPhoneSettings(QDir(dir.path()).filePath(phone::kHouseFile));
+        QVERIFY(settings.enabled());
+        QCOMPARE(settings.port, quint16(8080));
     }
 };
 

@@ -109,6 +109,11 @@ void writeSettingsFile(const QString &folder)
     saveBytes(QDir(folder).filePath(QString::fromLatin1(catalogue::kSettingsFile)), setupLine(folder).toUtf8() + '\n');
 }
 
+void writeHouseFile(const QString &folder)
+{
+    saveBytes(QDir(folder).filePath(QStringLiteral("house.ini")), "[phone]\nport=8080\n");
+}
+
 int buildInstallation(const InstallOptions &options, QTextStream &out, QTextStream &errors)
 {
     QElapsedTimer clock;
@@ -131,6 +136,7 @@ int buildInstallation(const InstallOptions &options, QTextStream &out, QTextStre
         const DemoPlan plan = fullPlan();
 
         writeSettingsFile(folderPath);
+        writeHouseFile(folderPath);
         writePictures(plan, folder, pictures);
         out << "settings, " << plan.singers.size() << " singers' pictures and six letter pages written\n";
         out.flush();

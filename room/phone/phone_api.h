@@ -1,0 +1,83 @@
+#pragma once
+// The phone page's requests and their answers, apart from any socket: the page itself (files
+// compiled into the program) and a small JSON API under /t/TOKEN/api/. Every act goes through
+// the room's own procedures, as the remote control's keys do:
+//   GET  api/songs?q=TEXT&page=N&size=N     songs by title initials, title text or singer name
+//   GET  api/songs?singer=ID&page=N&size=N  a singer's songs
+//   GET  api/singers?kind=K&page=N&size=N   visible singers of kind 1..3, newest first
+//   GET  api/singers/ID/picture             the singer's picture, small (JPEG)
+//   GET  api/queue                          the song playing and the waiting songs in play order
+//   POST api/order   {"song": ID}           order a song
+//   POST api/front   {"entry": ID}          move a waiting song to the front
+//   POST api/remove  {"entry": ID}          remove a waiting song
+// Anything else under the token is 404; a wrong or old token is 403 and changes nothing.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrlQuery>
+
+#include <memory>
+
+namespace catalogue {
+class PhoneCatalogue;
+}
+
+namespace room {
+class Room;
+class SingerPhotos;
+}
+
+namespace phone {
+
+class AccessToken;
+
+struct Request {
+    QByteArray method;   // "GET", "POST", ...
+    QString path;        // as sent, percent-encoding kept
+    QUrlQuery query;
+    QByteArray body;
+};
+
+struct Reply {
+    int status = 200;
+    QByteArray mimeType = "application/json";
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+};
+
+class PhoneApi {
+public:
+    static constexpr int kMaxBodyBytes = 4096;
+    static constexpr int kMaxQueryCharacters = 64;
+    static constexpr int kDefaultSongPage = 20;
+    static constexpr int kDefaultSingerPage = 12;
+    static constexpr int kMaxSingerPage = 24;
+
+    PhoneApi(room::Room &room, const AccessToken &token);
+    ~PhoneApi();
+    PhoneApi(const PhoneApi &) = delete;
+    PhoneApi &operator=(const PhoneApi &) = delete;
+
+    Reply answer(const Request &request);
+
+private:
+    Reply answerUnderToken(const Request &request, const QString &rest);
+    Reply staticFile(const QString &name);
+    // The API's requests, each checked for its method already.
+    Reply songs(const Request &request);
+    Reply singers(const Request &request);
+    Reply queue(const Request &request);
+    Reply order(const Request &request);
+    Reply moveToFront(const Request &request);
+    Reply remove(const Request &request);
+    Reply singerPicture(qint64 singerId);
+
+    room::Room &room_;
+    const AccessToken &token_;
+    std::unique_ptr<catalogue::PhoneCatalogue> phone_catalogue_;
+    std::unique_ptr<room::SingerPhotos> photos_;
+};
+
+} // namespace phone

@@ -1,0 +1,298 @@
+// The room's phone page: search and order songs, browse the singers, and keep the queue in
+// view. It talks only to the room that served it, through the API beside it (api/...).
+'use strict';
+
+(() => {
+  const $ = (id) => document.getElementById(id);
+  const POLL_MS = 1500;          // the queue is asked again this often (a change shows within 2 s)
+  const TYPE_PAUSE_MS = 250;     // a search runs once typing pauses this long
+  const SONG_PAGE = 20;
+  const SINGER_PAGE = 12;
+
+  let waiting = new Set();       // ids of songs that wait in the queue (shown red)
+  let expired = false;
+
+  // --- talking to the room ----------------------------------------------------------------
+  class RoomError extends Error {
+    constructor(status, message) { super(message); this.status = status; }
+  }
+
+  async function call(path, body) {
+    if (expired) throw new RoomError(403, 'expired');
+    const options = body === undefined ? { cache: 'no-store' }
+      : { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) };
+    const response = await fetch('api/' + path, options);
+    let data = {};
+    try { data = await response.json(); } catch (e) { /* an empty or non-JSON answer */ }
+    if (response.status === 403) showExpired();
+    if (!response.ok) throw new RoomError(response.status, data.error || response.statusText);
+    return data;
+  }
+
+  function showExpired() {
+    expired = true;
+    $('expired').hidden = false;
+  }
+
+  let toastTimer = 0;
+  function toast(text) {
+    const box = $('toast');
+    box.textContent = text;
+    box.hidden = false;
+    clearTimeout(toastTimer);
+    toastTimer = setTimeout(() => { box.hidden = true; }, 1800);
+  }
+
+  function complain(error) {
+    if (error.status === 403) return;
+    if (error.status === 429) toast('操作太频繁，请稍候');
+    else if (error.status === 409) toast('这首歌已经开始播放');
+    else if (error.status === 404) toast('这首歌已不在列表中');
+    else toast('出错了，请再试一次');
+  }
+
+  // --- song rows --------------------------------------------------------------------------
+  function songRow(song) {
+    const row = document.createElement('li');
+    row.className = 'song';
+    row.dataset.songId = song.id;
+    const text = document.createElement('div');
+    text.className = 'text';
+    const title = document.createElement('span');
+    title.className = 'title';
+    title.textContent = song.title;
+    const singer = document.createElement('span');
+    singer.className = 'singer';
+    singer.textContent = song.singer;
+    text.append(title, singer);
+    const order = document.createElement('button');
+    order.type = 'button';
+    order.className = 'order';
+    order.textContent = '点歌';
+    order.addEventListener('click', () => orderSong(song, order));
+    row.append(text, order);
+    markRow(row, song.waiting || waiting.has(song.id));
+    return row;
+  }
+
+  function markRow(row, isWaiting) {
+    row.classList.toggle('waiting', isWaiting);
+    row.querySelector('.order').textContent = isWaiting ? '已点' : '点歌';
+  }
+
+  function markAllRows() {
+    for (const row of document.querySelectorAll('li.song[data-song-id]'))
+      markRow(row, waiting.has(Number(row.dataset.songId)));
+  }
+
+  async function orderSong(song, button) {
+    button.disabled = true;
+    try {
+      await call('order', { song: song.id });
+      waiting.add(song.id);
+      markAllRows();
+      toast('已点：' + song.title);
+      refreshQueue();
+    } catch (error) {
+      complain(error);
+    } finally {
+      button.disabled = false;
+    }
+  }
+
+  // A list of songs read page by page; a newer request makes an older answer count for nothing.
+  function songList(listId, emptyId, moreId) {
+    let query = '';
+    let page = 1;
+    let generation = 0;
+    async function load(append) {
+      const mine = ++generation;
+      try {
+        const data = await call('songs?' + query + '&page=' + page + '&size=' + SONG_PAGE);
+        if (mine !== generation) return;
+        const list = $(listId);
+        if (!append) list.replaceChildren();
+        for (const song of data.songs) list.append(songRow(song));
+        list.dataset.shown = query; // what the list shows now
+        if (emptyId) $(emptyId).hidden = list.children.length > 0;
+        $(moreId).hidden = !data.more;
+      } catch (error) {
+        complain(error);
+      }
+    }
+    $(moreId).addEventListener('click', () => { page += 1; load(true); });
+    return (newQuery) => { query = newQuery; page = 1; return load(false); };
+  }
+
+  // --- search -----------------------------------------------------------------------------
+  const showResults = songList('results', 'results-empty', 'results-more');
+  let typingTimer = 0;
+  $('q').addEventListener('input', () => {
+    clearTimeout(typingTimer);
+    typingTimer = setTimeout(search, TYPE_PAUSE_MS);
+  });
+  $('q').addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') { clearTimeout(typingTimer); search(); event.target.blur(); }
+  });
+  function search() {
+    showResults('q=' + encodeURIComponent($('q').value.trim().slice(0, 64)));
+  }
+
+  // --- singers ----------------------------------------------------------------------------
+  let kind = 1;
+  let singerPage = 1;
+  let singerPages = 0;
+  const showSingerSongs = songList('singer-list', null, 'singer-more');
+
+  async function loadSingers() {
+    try {
+      const data = await call('singers?kind=' + kind + '&page=' + singerPage + '&size=' + SINGER_PAGE);
+      singerPage = data.page;
+      singerPages = data.pages;
+      const grid = $('singers');
+      grid.replaceChildren();
+      for (const singer of data.singers) grid.append(singerCard(singer));
+      $('singers-empty').hidden = data.singers.length > 0;
+      $('singers-page').textContent = singerPages > 0 ? singerPage + ' / ' + singerPages : '';
+      $('singers-prev').disabled = singerPage <= 1;
+      $('singers-next').disabled = singerPage >= singerPages;
+    } catch (error) {
+      complain(error);
+    }
+  }
+
+  function singerCard(singer) {
+    const card = document.createElement('button');
+    card.type = 'button';
+    card.className = 'singer-card';
+    if (singer.picture) {
+      const picture = document.createElement('img');
+      picture.loading = 'lazy';
+      picture.alt = '';
+      picture.src = 'api/singers/' + singer.id + '/picture';
+      card.append(picture);
+    } else {
+      const blank = document.createElement('div');
+      blank.className = 'no-picture';
+      blank.textContent = singer.name.slice(0, 1);
+      card.append(blank);
+    }
+    const name = document.createElement('span');
+    name.textContent = singer.name;
+    card.append(name);
+    card.addEventListener('click', () => {
+      $('singer-name').textContent = singer.name;
+      $('singer-wall').hidden = true;
+      $('singer-songs').hidden = false;
+      $('singer-list').replaceChildren();
+      showSingerSongs('singer=' + singer.id);
+      window.scrollTo(0, 0);
+    });
+    return card;
+  }
+
+  for (const button of document.querySelectorAll('.kinds button')) {
+    button.addEventListener('click', () => {
+      for (const other of document.querySelectorAll('.kinds button')) other.classList.toggle('active', other === button);
+      kind = Number(button.dataset.kind);
+      singerPage = 1;
+      loadSingers();
+    });
+  }
+  $('singers-prev').addEventListener('click', () => { if (singerPage > 1) { singerPage -= 1; loadSingers(); } });
+  $('singers-next').addEventListener('click', () => { if (singerPage < singerPages) { singerPage += 1; loadSingers(); } });
+  $('singer-back').addEventListener('click', () => {
+    $('singer-songs').hidden = true;
+    $('singer-wall').hidden = false;
+  });
+
+  // --- the queue --------------------------------------------------------------------------
+  let queueBusy = false;
+  async function refreshQueue() {
+    if (queueBusy || expired) return;
+    queueBusy = true;
+    try {
+      const data = await call('queue');
+      $('now').textContent = data.playing || '—';
+      waiting = new Set(data.queue.map((entry) => entry.song));
+      markAllRows();
+      renderQueue(data.queue);
+    } catch (error) {
+      if (error.status !== 429) complain(error);
+    } finally {
+      queueBusy = false;
+    }
+  }
+
+  function renderQueue(entries) {
+    const list = $('queue');
+    list.replaceChildren();
+    entries.forEach((entry, index) => {
+      const row = document.createElement('li');
+      row.className = 'entry';
+      row.dataset.entryId = entry.entry;
+      const number = document.createElement('span');
+      number.className = 'number';
+      number.textContent = index + 1;
+      const text = document.createElement('div');
+      text.className = 'text';
+      const title = document.createElement('span');
+      title.className = 'title';
+      title.textContent = entry.title;
+      const singer = document.createElement('span');
+      singer.className = 'singer';
+      singer.textContent = entry.singer;
+      text.append(title, singer);
+      const front = document.createElement('button');
+      front.type = 'button';
+      front.className = 'front';
+      front.textContent = '优先';
+      front.addEventListener('click', () => act('front', entry, '已优先：'));
+      const remove = document.createElement('button');
+      remove.type = 'button';
+      remove.className = 'remove';
+      remove.textContent = '删除';
+      remove.addEventListener('click', () => act('remove', entry, '已删除：'));
+      row.append(number, text, front, remove);
+      list.append(row);
+    });
+    $('queue-empty').hidden = entries.length > 0;
+    $('count').textContent = entries.length;
+    $('count').hidden = entries.length === 0;
+  }
+
+  async function act(what, entry, done) {
+    try {
+      await call(what, { entry: entry.entry });
+      toast(done + entry.title);
+    } catch (error) {
+      complain(error);
+    }
+    refreshQueue();
+  }
+
+  // --- tabs and start -----------------------------------------------------------------------
+  for (const button of document.querySelectorAll('.tabs button')) {
+    button.addEventListener('click', () => {
+      for (const other of document.querySelectorAll('.tabs button')) other.classList.toggle('active', other === button);
+      for (const tab of document.querySelectorAll('.tab'))
+        tab.classList.toggle('active', tab.id === 'tab-' + button.dataset.tab);
+      if (button.dataset.tab === 'singers' && $('singers').children.length === 0) loadSingers();
+      if (button.dataset.tab === 'queue') refreshQueue();
+    });
+  }
+
+  let poll = 0;
+  function startPolling() {
+    clearInterval(poll);
+    poll = setInterval(refreshQueue, POLL_MS);
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) clearInterval(poll);
+    else { refreshQueue(); startPolling(); }
+  });
+
+  refreshQueue();
+  search();
+  startPolling();
+})();
