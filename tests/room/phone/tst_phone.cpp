@@ -42,8 +42,8 @@ QColor titleColour(room::Screen *list, int row) {
 // A small catalogue: two singers, songs with initials, a duet, and titles that look like SQL
 // or hold LIKE's special characters.
 void addCatalogue(RoomFixture &fx) {
-    const qint64 wang = fx.addSinger(QStringLiteral("王菲"), QStringLiteral("wf"));
-    const qint64 zhang = fx.addSinger(QStringLiteral("张学友"), QStringLiteral("zxy"));
+    const qint64 wang = fx.addSinger({QStringLiteral("王菲"), QStringLiteral("wf"), 1, QString(), 0});
+    const qint64 zhang = fx.addSinger({QStringLiteral("张学友"), QStringLiteral("zxy"), 1, QString(), 0});
     const auto song = [&](const QString &name, const QString &initials, qint64 singer, int hit) {
         RoomFixture::SongRecord s;
         s.name = name;

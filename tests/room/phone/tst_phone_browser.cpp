@@ -16,7 +16,7 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty())
             QSKIP("chromium is missing (Debian package chromium; tools/install-deps installs it)");
         PhoneRoom p;
-        p.fx.addSinger(QStringLiteral("邓丽君"), QStringLiteral("dlj"));
+        p.fx.addSinger({QStringLiteral("邓丽君"), QStringLiteral("dlj"), 1, QString(), 0});
         RoomFixture::SongRecord song;
         song.name = QStringLiteral("月亮代表我的心");
         song.nameShort = QStringLiteral("yldbwdx");
