@@ -144,6 +144,7 @@ private slots:
         rig.room->songOrdered(1); // A starts at once
         room::PlayScreen *play = rig.room->playScreen();
         QTRY_COMPARE_WITH_TIMEOUT(play->songName(), QStringLiteral("A"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(play->isPlayingSong(), 20000); // opened: its queue row is no longer waiting
         rig.press({Qt::Key_1, Qt::Key_F4});
         QTRY_COMPARE_WITH_TIMEOUT(titles(rig), (QStringList{"B", "C"}), kFillTimeoutMs);
         rig.press({Qt::Key_2, Qt::Key_F4});
@@ -166,6 +167,7 @@ private slots:
         rig.start();
         room::PlayScreen *play = rig.room->playScreen();
         QTRY_COMPARE_WITH_TIMEOUT(play->songName(), QStringLiteral("A"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(play->isPlayingSong(), 20000); // opened: its queue row is no longer waiting
         rig.press({Qt::Key_1, Qt::Key_F4});
         QTRY_COMPARE_WITH_TIMEOUT(titles(rig), QStringList{"B"}, kFillTimeoutMs);
     }
