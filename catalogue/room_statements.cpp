@@ -26,7 +26,12 @@ QString prefixPattern(const QString &text) {
 
 } // namespace
 
-Statement songListStatement(const SongSelection &selection, ListRoute route) {
+QString roomValue(const QString &room) {
+    // A null QString would be bound as NULL, which equals no room.
+    return room.isNull() ? QStringLiteral("") : room;
+}
+
+Statement songListStatement(const SongSelection &selection, ListRoute route, Dialect dialect) {
     // A list that filters by a prefix or a range can be read two ways, with the same rows:
     // from the matching songs, sorted by play count ("+ 0" keeps the play-count index out of
     // it), or down the play-count index keeping the songs that match ("|| ''" and "+ 0" keep
@@ -49,8 +54,7 @@ Statement songListStatement(const SongSelection &selection, ListRoute route) {
         params << selection.title_length;
         break;
     case 2:
-        where = byHits ? QStringLiteral("where (s_name_short || '') like ? escape '\\'")
-                       : QStringLiteral("where s_name_short like ? escape '\\'");
+        where = QStringLiteral("where ") + dialect.likePrefix(QStringLiteral("s_name_short"), !byHits);
         order = hitOrder;
         params << prefixPattern(selection.song_initials);
         break;
@@ -66,10 +70,10 @@ Statement songListStatement(const SongSelection &selection, ListRoute route) {
         // Solo songs only: the whole s_singer is the id of a singer with those initials.
         // A solo song has one song_singer row, so its 24 best rows are 24 songs.
         where = byHits ? QStringLiteral("where s_id in (select ss_song from song_singer join singer on sg_id = ss_solo_id "
-                                        "where (sg_name_short || '') like ? escape '\\' order by ss_hit desc limit %1)")
+                                        "where %1 order by ss_hit desc limit %2)")
                        : QStringLiteral("where s_id in (select ss_song from singer join song_singer on ss_solo_id = sg_id "
-                                        "where sg_name_short like ? escape '\\' order by ss_hit + 0 desc limit %1)");
-        where = where.arg(kSongListLimit);
+                                        "where %1 order by ss_hit + 0 desc limit %2)");
+        where = where.arg(dialect.likePrefix(QStringLiteral("sg_name_short"), !byHits)).arg(kSongListLimit);
         params << prefixPattern(selection.singer_initials);
         break;
     case 5:
@@ -110,7 +114,7 @@ std::optional<ListRoute> knownRoute(const SongSelection &selection) {
     }
 }
 
-Statement songListProbe(const SongSelection &selection) {
+Statement songListProbe(const SongSelection &selection, Dialect dialect) {
     if (knownRoute(selection))
         return {};
     QString matches;
@@ -121,11 +125,12 @@ Statement songListProbe(const SongSelection &selection) {
         params << selection.title_length;
         break;
     case 2:
-        matches = QStringLiteral("song where s_name_short like ? escape '\\'");
+        matches = QStringLiteral("song where ") + dialect.likePrefix(QStringLiteral("s_name_short"));
         params << prefixPattern(selection.song_initials);
         break;
     default: // 4
-        matches = QStringLiteral("singer join song_singer on ss_solo_id = sg_id where sg_name_short like ? escape '\\'");
+        matches = QStringLiteral("singer join song_singer on ss_solo_id = sg_id where ") +
+                  dialect.likePrefix(QStringLiteral("sg_name_short"));
         params << prefixPattern(selection.singer_initials);
         break;
     }
@@ -133,14 +138,31 @@ Statement songListProbe(const SongSelection &selection) {
             params};
 }
 
-Statement waitingQueueStatement() {
-    return {QStringLiteral("select v_id, %1 from vod join song on v_song = s_id where v_iscompleted = 0 %2")
+Statement waitingQueueStatement(const QString &room) {
+    return {QStringLiteral("select v_id, %1 from vod join song on v_song = s_id where v_room = ? and v_iscompleted = 0 %2")
                 .arg(kSongColumns, kQueueOrder),
+            {roomValue(room)}};
+}
+
+Statement waitingCheckStatement(qint64 songId, const QString &room) {
+    return {QStringLiteral("select v_id from vod where v_room = ? and v_iscompleted = 0 and v_song = ? limit 1"),
+            {roomValue(room), songId}};
+}
+
+Statement houseWaitingStatement() {
+    QString order = kQueueOrder;
+    order.replace(QLatin1String("order by "), QLatin1String("order by v_room, "));
+    return {QStringLiteral("select v_room, v_id, %1 from vod join song on v_song = s_id where v_iscompleted = 0 %2")
+                .arg(kSongColumns, order),
             {}};
 }
 
-Statement waitingCheckStatement(qint64 songId) {
-    return {QStringLiteral("select v_id from vod where v_iscompleted = 0 and v_song = ? limit 1"), {songId}};
+Statement houseStartedStatement() {
+    // Rows started before start times were kept have none: they count as started earliest.
+    return {QStringLiteral("select v_room, v_id, %1 from vod join song on v_song = s_id where v_iscompleted = 1 "
+                           "order by v_room, (v_starttime is null), v_starttime desc, v_id desc")
+                .arg(kSongColumns),
+            {}};
 }
 
 Statement nextSongStatement(qint64 afterId) {

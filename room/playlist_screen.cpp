@@ -121,20 +121,13 @@ void PlaylistScreen::mark(int row) {
     setColour(arrayLabel(this, "Label1", row), kRed);
 }
 
-QDateTime PlaylistScreen::moveTime() {
-    QDateTime now = QDateTime::currentDateTime();
-    if (last_move_.isValid() && now <= last_move_)
-        now = last_move_.addMSecs(1);
-    last_move_ = now;
-    return now;
-}
-
 void PlaylistScreen::moveMarkedToFront() {
-    const QDateTime when = moveTime();
+    // The time of the move comes from the catalogue's clock (a house's server), later than
+    // this room's earlier moves.
     for (int i = 0; i < kRows; ++i) {
         const QString id = arrayLabel(this, "Label11", i)->text();
         if (!id.isEmpty() && colourOf(arrayLabel(this, "Label1", i)) == kRed)
-            room().catalogue().moveToFront(id.toLongLong(), when);
+            room().catalogue().moveToFront(id.toLongLong());
     }
 }
 

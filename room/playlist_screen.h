@@ -4,7 +4,6 @@
 
 #include "screen.h"
 
-#include <QDateTime>
 #include <QPointer>
 
 class QTimer;
@@ -39,14 +38,10 @@ private:
     void moveMarkedToFront();
     void removeMarked();
     void reload();
-    // The time written for a move to the front: now, but always after the previous move, so
-    // that of two moves the later one is ahead even within one clock tick.
-    QDateTime moveTime();
 
     QPointer<QTimer> timer_delay_;
     int page_ = 1;
     int page_count_ = 0;
-    QDateTime last_move_; // kept by the screen object across reloads
 };
 
 } // namespace room

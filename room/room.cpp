@@ -19,7 +19,7 @@ namespace room {
 
 Room::Room(QWidget *canvas, catalogue::Database &db, playback::Engine &engine, Notifier &notifier,
            PowerOff &powerOff, const catalogue::Settings &settings)
-    : catalogue_(db), engine_(engine), notifier_(notifier), power_off_(powerOff),
+    : catalogue_(db, settings.room_name), engine_(engine), notifier_(notifier), power_off_(powerOff),
       artwork_(canvas->devicePixelRatioF()), screens_(*this, canvas) {
     state_.data_folder = settings.data_folder;
     state_.channel_mode = settings.channel_mode;

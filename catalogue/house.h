@@ -1,0 +1,21 @@
+#pragma once
+// The catalogue of an installation that may belong to a house of rooms: the house catalogue on
+// the PostgreSQL server that house.ini names, or the room's own ktv.db.
+
+#include "database.h"
+#include "house_settings.h"
+
+#include <memory>
+
+namespace catalogue {
+
+// Opens the catalogue of the installation in `folder`. Throws DbError naming the file or the
+// server and the problem.
+std::unique_ptr<Database> openCatalogue(const QString &folder, const HouseSettings &house);
+
+// Makes the house catalogue on the server: the schema, the pinyin table, and its version,
+// written last. A catalogue of this version already there is left alone.
+enum class CreateOutcome { Created, AlreadyThere };
+CreateOutcome createServerCatalogue(const ServerAddress &server);
+
+} // namespace catalogue
