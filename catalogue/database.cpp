@@ -120,9 +120,7 @@ std::unique_ptr<Database> Database::open(const QString &file) {
         upgradeCatalogueFile(*db, version);
     else if (version != kSchemaVersion)
         throw DbError(QStringLiteral("The catalogue %1 has schema version %2; this program needs version %3.")
-                          .arg(file)
-                          .arg(version)
-                          .arg(kSchemaVersion)
+                          .arg(file, QString::number(version), QString::number(kSchemaVersion))
                           .toStdString());
     return db;
 }

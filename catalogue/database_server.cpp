@@ -110,9 +110,7 @@ void Database::checkServerSchema() {
     const int version = schemaVersion();
     if (version != kSchemaVersion)
         throw DbError(QStringLiteral("The catalogue on the server %1 has schema version %2; this program needs version %3.")
-                          .arg(server_->url)
-                          .arg(version)
-                          .arg(kSchemaVersion)
+                          .arg(server_->url, QString::number(version), QString::number(kSchemaVersion))
                           .toStdString());
 }
 

@@ -22,9 +22,7 @@ CreateOutcome createServerCatalogue(const ServerAddress &server) {
             return CreateOutcome::AlreadyThere;
         throw DbError(QStringLiteral("The catalogue server %1 already holds a catalogue of schema version %2 "
                                      "(this program makes version %3); it was left untouched.")
-                          .arg(server.url)
-                          .arg(version)
-                          .arg(Database::kSchemaVersion)
+                          .arg(server.url, QString::number(version), QString::number(Database::kSchemaVersion))
                           .toStdString());
     }
     const QString schema = builtinText(QStringLiteral("schema_pg.sql"));

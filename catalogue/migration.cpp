@@ -13,9 +13,9 @@ namespace {
 // "ktv.db.v1.bak", or "ktv.db.v1.2.bak" and on when an earlier copy is still there: a copy
 // is never overwritten.
 QString freeCopyName(const QString &file, int version) {
-    QString name = QStringLiteral("%1.v%2.bak").arg(file).arg(version);
+    QString name = QStringLiteral("%1.v%2.bak").arg(file, QString::number(version));
     for (int n = 2; QFileInfo::exists(name); ++n)
-        name = QStringLiteral("%1.v%2.%3.bak").arg(file).arg(version).arg(n);
+        name = QStringLiteral("%1.v%2.%3.bak").arg(file, QString::number(version), QString::number(n));
     return name;
 }
 
@@ -25,8 +25,7 @@ void upgradeCatalogueFile(Database &db, int version) {
     const QString file = db.fileName();
     if (version != 1)
         throw DbError(QStringLiteral("The catalogue %1 has schema version %2, which this program cannot upgrade.")
-                          .arg(file)
-                          .arg(version)
+                          .arg(file, QString::number(version))
                           .toStdString());
     const QString upgrade = builtinText(QStringLiteral("upgrade_v1.sql"));
     const QString derived = builtinText(QStringLiteral("song_singer.sql"));
