@@ -33,7 +33,9 @@ QString Database::causeOf(const QSqlError &error) {
             kept << line.trimmed();
     QString cause = kept.join(QLatin1Char(' '));
     static const QRegularExpression severity(QStringLiteral("\\b(FATAL|ERROR):\\s+"));
+    static const QRegularExpression code(QStringLiteral("\\s*\\([0-9A-Z]{0,5}\\)$")); // the driver's "(SQLSTATE)"
     cause.replace(severity, QString());
+    cause.replace(code, QString());
     return cause.simplified();
 }
 
