@@ -1,5 +1,7 @@
 #include "admin_context.h"
 
+#include "catalogue/house.h"
+
 #include <QDir>
 #include <QFont>
 #include <QTextStream>
@@ -29,6 +31,26 @@ bool AdminContext::guarded(const std::function<void()> &work) {
     return false;
 }
 
+namespace {
+
+int createServerCatalogueCommand(const catalogue::ServerAddress &server, QTextStream &err) {
+    try {
+        if (catalogue::createServerCatalogue(server) == catalogue::CreateOutcome::Created)
+            err << "songadmin: made the house catalogue on " << server.url << Qt::endl;
+        else
+            err << "songadmin: the house catalogue on " << server.url << " is already there; it was left untouched"
+                << Qt::endl;
+        return 0;
+    } catch (const catalogue::StartupError &e) {
+        err << "songadmin: " << e.message() << Qt::endl;
+    } catch (const catalogue::DbError &e) {
+        err << "songadmin: " << e.message() << Qt::endl;
+    }
+    return 1;
+}
+
+} // namespace
+
 std::unique_ptr<AdminContext> startAdmin(const QString &folder, Notifier &notifier, FileChooser &files,
                                          playback::EngineOptions engineOptions) {
     QString problem;
@@ -47,6 +69,11 @@ std::unique_ptr<AdminContext> startAdmin(const QString &folder, Notifier &notifi
 int createCatalogueCommand(const QString &folder, QTextStream &err) {
     const QString file = QDir(folder).filePath(QString::fromLatin1(catalogue::kCatalogueFile));
     try {
+        // A house's catalogue is made on the server that house.ini names.
+        const catalogue::HouseSettings house =
+            catalogue::readHouseSettings(QDir(folder).filePath(QString::fromLatin1(catalogue::kHouseSettingsFile)));
+        if (house.server)
+            return createServerCatalogueCommand(*house.server, err);
         catalogue::createCatalogue(file);
         return 0;
     } catch (const catalogue::StartupError &e) {

@@ -18,6 +18,7 @@ class QTableView;
 
 namespace admin {
 
+class RoomsWindow;
 class SongForm;
 
 class SingerForm : public QWidget {
@@ -29,6 +30,7 @@ public:
     void load_singers();
     void show_singer();
     SongForm *songForm() const;
+    RoomsWindow *roomsWindow() const;
 
     void Command_add_Click();
     void Command_cor_Click();
@@ -39,6 +41,8 @@ public:
     void Command_song_Click();
     void Command_autoadd_Click();
     void Command_convert_Click();
+    // The front desk's window of the house's rooms and their queues.
+    void Command_rooms_Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -67,6 +71,7 @@ private:
     QPushButton *autoadd_ = nullptr;
     int singer_kind_ = 1;
     QPointer<SongForm> song_form_;
+    QPointer<RoomsWindow> rooms_window_;
 };
 
 } // namespace admin
