@@ -3,6 +3,7 @@
 #include "catalogue/house.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QTextStream>
 
@@ -33,10 +34,16 @@ bool AdminContext::guarded(const std::function<void()> &work) {
 
 namespace {
 
-int createServerCatalogueCommand(const catalogue::ServerAddress &server, QTextStream &err) {
+// A catalogue file in the folder is the room's catalogue moving into the house: its singers
+// and songs are copied into the new house catalogue.
+int createServerCatalogueCommand(const catalogue::ServerAddress &server, const QString &file, QTextStream &err) {
     try {
-        if (catalogue::createServerCatalogue(server) == catalogue::CreateOutcome::Created)
-            err << "songadmin: made the house catalogue on " << server.url << Qt::endl;
+        std::unique_ptr<catalogue::Database> seed;
+        if (QFileInfo::exists(file))
+            seed = catalogue::Database::open(file);
+        if (catalogue::createServerCatalogue(server, seed.get()) == catalogue::CreateOutcome::Created)
+            err << "songadmin: made the house catalogue on " << server.url
+                << (seed ? QStringLiteral(" with the singers and songs of ") + file : QString()) << Qt::endl;
         else
             err << "songadmin: the house catalogue on " << server.url << " is already there; it was left untouched"
                 << Qt::endl;
@@ -73,7 +80,7 @@ int createCatalogueCommand(const QString &folder, QTextStream &err) {
         const catalogue::HouseSettings house =
             catalogue::readHouseSettings(QDir(folder).filePath(QString::fromLatin1(catalogue::kHouseSettingsFile)));
         if (house.server)
-            return createServerCatalogueCommand(*house.server, err);
+            return createServerCatalogueCommand(*house.server, file, err);
         catalogue::createCatalogue(file);
         return 0;
     } catch (const catalogue::StartupError &e) {

@@ -48,8 +48,9 @@ std::unique_ptr<AdminContext> startAdmin(const QString &folder, Notifier &notifi
                                          playback::EngineOptions engineOptions = playback::EngineOptions::fromEnvironment());
 
 // `songadmin --create-catalogue`: makes an empty ktv.db in `folder`, or, when the folder's
-// house.ini names a server, the house catalogue there. 0 when made (or a house catalogue of
-// this version is already there), 1 with a message on `err` when it cannot be made.
+// house.ini names a server, the house catalogue there, with the singers and songs of the
+// folder's ktv.db when it has one. 0 when made (or a house catalogue of this version is
+// already there), 1 with a message on `err` when it cannot be made.
 int createCatalogueCommand(const QString &folder, QTextStream &err);
 
 // Windows font names used by the forms, mapped to the installed CJK fonts.

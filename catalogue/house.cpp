@@ -1,6 +1,7 @@
 #include "house.h"
 
 #include "builtin_files.h"
+#include "catalogue_copy.h"
 #include "catalogue_log.h"
 #include "startup.h"
 
@@ -14,7 +15,7 @@ std::unique_ptr<Database> openCatalogue(const QString &folder, const HouseSettin
     return Database::open(QDir(folder).filePath(QLatin1String(kCatalogueFile)));
 }
 
-CreateOutcome createServerCatalogue(const ServerAddress &server) {
+CreateOutcome createServerCatalogue(const ServerAddress &server, Database *seed) {
     auto db = Database::openServerForCreate(server);
     if (db->scalar(QStringLiteral("select to_regclass('schema_version') is not null")).toBool()) {
         const int version = db->schemaVersion();
@@ -27,12 +28,16 @@ CreateOutcome createServerCatalogue(const ServerAddress &server) {
     }
     const QString schema = builtinText(QStringLiteral("schema_pg.sql"));
     int spellings = 0;
+    CopyCounts copied;
     db->transaction([&] {
         db->executeScript(schema);
         spellings = loadSpellings(*db);
+        if (seed)
+            copied = copySongsAndSingers(*seed, *db);
         db->execute(QStringLiteral("insert into schema_version(version) values(?)"), {Database::kSchemaVersion});
     });
-    qCInfo(lcCatalogue).noquote() << "made the house catalogue on" << server.url << "with" << spellings << "spellings";
+    qCInfo(lcCatalogue).noquote() << "made the house catalogue on" << server.url << "with" << spellings << "spellings,"
+                                  << copied.singers << "singers and" << copied.songs << "songs";
     return CreateOutcome::Created;
 }
 

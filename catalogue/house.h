@@ -13,9 +13,11 @@ namespace catalogue {
 // server and the problem.
 std::unique_ptr<Database> openCatalogue(const QString &folder, const HouseSettings &house);
 
-// Makes the house catalogue on the server: the schema, the pinyin table, and its version,
-// written last. A catalogue of this version already there is left alone.
+// Makes the house catalogue on the server: the schema, the pinyin table, the singers and songs
+// of `seed` when given (a room's catalogue file moving into the house), and its version,
+// written last, all in one transaction. A catalogue of this version already there is left
+// alone (and nothing is copied into it).
 enum class CreateOutcome { Created, AlreadyThere };
-CreateOutcome createServerCatalogue(const ServerAddress &server);
+CreateOutcome createServerCatalogue(const ServerAddress &server, Database *seed = nullptr);
 
 } // namespace catalogue

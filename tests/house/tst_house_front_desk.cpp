@@ -6,8 +6,10 @@
 #include "admin/interaction.h"
 #include "admin/rooms_window.h"
 #include "admin/singer_form.h"
+#include "catalogue/admin_catalogue.h"
 #include "catalogue/database.h"
 #include "catalogue/room_catalogue.h"
+#include "catalogue/startup.h"
 #include "pg/pg_test_server.h"
 
 #include <QFile>
@@ -62,18 +64,43 @@ private slots:
         QVERIFY2(server_->start(), qPrintable(server_->problem()));
     }
 
+    // The room's own catalogue file moves into the house: its singers and songs, ids kept.
     void createCatalogueMakesTheHouseCatalogueOnce() {
         QVERIFY(server_->run(QStringLiteral("create database made")));
         QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("ktv.db"));
+        createCatalogue(file);
+        {
+            auto room = Database::open(file);
+            AdminCatalogue staff(*room);
+            const qint64 zhang = staff.addSinger({QStringLiteral("张三"), QStringLiteral("zs"), 2, QStringLiteral("zs.jpg")});
+            const qint64 li = staff.addSinger({QStringLiteral("李四"), QStringLiteral("ls"), 1, QString()});
+            SongRecord duet;
+            duet.name = QStringLiteral("对唱");
+            duet.singer = QStringLiteral("%1,%2").arg(zhang).arg(li);
+            duet.type = 1;
+            staff.addSong(duet);
+            staff.deleteSinger(staff.addSinger({QStringLiteral("gone"), QString(), 1, QString()})); // id 3 stays used
+            RoomCatalogue(*room).orderSong(1);
+        }
         writeInstallation(dir.path(), server_->address(QStringLiteral("made")).url);
         QString said;
         QTextStream err(&said);
         QCOMPARE(admin::createCatalogueCommand(dir.path(), err), 0);
-        QVERIFY2(said.contains(QStringLiteral("made the house catalogue")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("made the house catalogue")) && said.contains(file), qPrintable(said));
+        {
+            auto house = Database::openServer(server_->address(QStringLiteral("made")));
+            AdminCatalogue staff(*house);
+            QCOMPARE(staff.singerName(1), std::optional<QString>(QStringLiteral("张三")));
+            QCOMPARE(staff.songSingerList(1), QStringLiteral("1,2"));
+            QCOMPARE(house->scalar(QStringLiteral("select count(*) from song_singer")).toInt(), 2);
+            QCOMPARE(house->scalar(QStringLiteral("select count(*) from vod")).toInt(), 0);
+            QCOMPARE(staff.addSinger({QStringLiteral("new"), QString(), 1, QString()}), 4);
+            QCOMPARE(staff.addSong(SongRecord{}), 2);
+        }
         said.clear();
         QCOMPARE(admin::createCatalogueCommand(dir.path(), err), 0);
         QVERIFY2(said.contains(QStringLiteral("already there")), qPrintable(said));
-        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("ktv.db"))));
         // A server that is not there: one line naming it, and a failure.
         writeInstallation(dir.path(), QStringLiteral("postgresql://ktv@%2Fnowhere/ktv"));
         said.clear();
