@@ -89,6 +89,13 @@ Statement songListStatement(const SongSelection &selection, ListRoute route, Dia
     default:
         return {};
     }
+    if (dialect.isServer() && !byHits && order == hitOrder) {
+        // On the server the matching songs are sorted inside the filter's index, which holds
+        // the play count and the id: only the songs listed are read from the table.
+        where = QStringLiteral("where s_id in (select s_id from song %1 order by %2 limit %3)")
+                    .arg(where, order, QString::number(kSongListLimit));
+        order = QStringLiteral("s_hit desc");
+    }
     return {QStringLiteral("select %1 from song %2 order by %3 limit %4").arg(kSongColumns, where, order).arg(kSongListLimit),
             params};
 }

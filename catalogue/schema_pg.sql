@@ -96,15 +96,17 @@ create trigger song_singer_hit after update of s_hit on song for each row execut
 create trigger song_singer_delete after delete on song for each row execute function song_singer_keep();
 
 -- One index per list the room shows; each ends in s_hit so "most played first" reads in
--- index order.
-create index song_by_length on song(length(s_name_short), s_hit);
-create index song_by_short on song(lower(s_name_short) text_pattern_ops, s_hit);
+-- index order. The prefix and length indexes also carry the column they are made from and the
+-- id, so that counting and sorting the matches reads the index alone (SQLite's indexes carry
+-- the id by themselves).
+create index song_by_length on song(length(s_name_short), s_hit) include (s_name_short, s_id);
+create index song_by_short on song(lower(s_name_short) text_pattern_ops, s_hit) include (s_name_short, s_id);
 create index song_by_language on song(s_language, s_hit);
 create index song_by_type on song(s_type, s_hit);
 create index song_by_singer on song(s_singer, s_hit);
 create index song_by_hit on song(s_hit);
 create index singer_by_kind on singer(sg_kind, sg_hide);
-create index singer_by_short on singer(lower(sg_name_short) text_pattern_ops);
+create index singer_by_short on singer(lower(sg_name_short) text_pattern_ops) include (sg_name_short, sg_id);
 create index vod_by_room on vod(v_room, v_iscompleted, v_song);
 create index spell_by_word on spell(word);
 create index song_singer_by_singer on song_singer(ss_singer, ss_hit, ss_song);

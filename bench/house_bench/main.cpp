@@ -91,7 +91,7 @@ double medianMs(const std::function<void()> &run) {
 
 // Copies the catalogue file's singers and songs onto the server, many rows a statement (the
 // server's triggers make the derived singer rows), and lets the server gather its statistics
-// as its own autovacuum would.
+// and settle as its own autovacuum would have it.
 void copyToServer(Database &file, Database &server) {
     const auto copy = [&](const QString &table, const QString &key, const QStringList &columns) {
         const QString select = QStringLiteral("select %1 from %2 where %3 > ? order by %3 limit 1000")
@@ -122,7 +122,9 @@ void copyToServer(Database &file, Database &server) {
          {QStringLiteral("s_id"), QStringLiteral("s_name"), QStringLiteral("s_name_short"), QStringLiteral("s_singer"),
           QStringLiteral("s_language"), QStringLiteral("s_type"), QStringLiteral("s_sing_channel"),
           QStringLiteral("s_music_channel"), QStringLiteral("s_volume"), QStringLiteral("s_songfile"), QStringLiteral("s_hit")});
-    server.executeScript(QStringLiteral("analyze;"));
+    // What the server's autovacuum does after a large load: statistics, and the visibility map
+    // that lets index-only scans skip the table.
+    server.executeScript(QStringLiteral("vacuum analyze;"));
 }
 
 struct Latencies {

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
 
@@ -67,10 +68,12 @@ bool Server::runTool(const QString &tool, const QStringList &args, int timeoutMs
     const QString program = QDir(binFolder()).filePath(tool);
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    if (serverAccount())
-        process.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + args);
-    else
+    if (serverAccount()) {
+        const QString runuser = QStandardPaths::findExecutable(QStringLiteral("runuser"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        process.start(runuser, QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + args);
+    } else {
         process.start(program, args);
+    }
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
@@ -107,6 +110,11 @@ bool Server::start() {
     }
     if (!dir_.isValid() || !giveToServer(dir_.path())) {
         problem_ = QStringLiteral("cannot prepare the folder %1 for the server").arg(dir_.path());
+        return false;
+    }
+    if (geteuid() == 0 && !serverAccount()) {
+        problem_ = QStringLiteral("the tests run as root, and initdb refuses root: the user \"postgres\" that the "
+                                  "package postgresql-15 makes is missing");
         return false;
     }
     if (!runTool(QStringLiteral("initdb"),
