@@ -35,9 +35,12 @@ Statement songListStatement(const SongSelection &selection, ListRoute route, Dia
     // A list that filters by a prefix or a range can be read two ways, with the same rows:
     // from the matching songs, sorted by play count ("+ 0" keeps the play-count index out of
     // it), or down the play-count index keeping the songs that match ("|| ''" and "+ 0" keep
-    // the filter's index out of it).
-    const bool byHits = route == ListRoute::MostPlayed;
-    const QString hitOrder = byHits ? QStringLiteral("s_hit desc") : QStringLiteral("s_hit + 0 desc");
+    // the filter's index out of it). SQLite has no statistics to choose by, so the route is
+    // chosen for it; PostgreSQL chooses by its own statistics from the plain statement, and
+    // the route does not matter there.
+    const bool planner = dialect.isServer();
+    const bool byHits = route == ListRoute::MostPlayed && !planner;
+    const QString hitOrder = byHits || planner ? QStringLiteral("s_hit desc") : QStringLiteral("s_hit + 0 desc");
     QString where;
     QString order = QStringLiteral("s_hit desc");
     QVariantList params;
@@ -69,10 +72,12 @@ Statement songListStatement(const SongSelection &selection, ListRoute route, Dia
     case 4:
         // Solo songs only: the whole s_singer is the id of a singer with those initials.
         // A solo song has one song_singer row, so its 24 best rows are 24 songs.
-        where = byHits ? QStringLiteral("where s_id in (select ss_song from song_singer join singer on sg_id = ss_solo_id "
-                                        "where %1 order by ss_hit desc limit %2)")
-                       : QStringLiteral("where s_id in (select ss_song from singer join song_singer on ss_solo_id = sg_id "
-                                        "where %1 order by ss_hit + 0 desc limit %2)");
+        where = byHits    ? QStringLiteral("where s_id in (select ss_song from song_singer join singer on sg_id = ss_solo_id "
+                                           "where %1 order by ss_hit desc limit %2)")
+                : planner ? QStringLiteral("where s_id in (select ss_song from singer join song_singer on ss_solo_id = sg_id "
+                                           "where %1 order by ss_hit desc limit %2)")
+                          : QStringLiteral("where s_id in (select ss_song from singer join song_singer on ss_solo_id = sg_id "
+                                           "where %1 order by ss_hit + 0 desc limit %2)");
         where = where.arg(dialect.likePrefix(QStringLiteral("sg_name_short"), !byHits)).arg(kSongListLimit);
         params << prefixPattern(selection.singer_initials);
         break;
@@ -89,9 +94,9 @@ Statement songListStatement(const SongSelection &selection, ListRoute route, Dia
     default:
         return {};
     }
-    if (dialect.isServer() && !byHits && order == hitOrder) {
-        // On the server the matching songs are sorted inside the filter's index, which holds
-        // the play count and the id: only the songs listed are read from the table.
+    if (planner && (selection.list_mode == 2 || (selection.list_mode == 1 && selection.title_length >= 8))) {
+        // On the server the songs are chosen by their keys alone (the filter's index holds the
+        // play count and the id): only the songs listed are read from the table.
         where = QStringLiteral("where s_id in (select s_id from song %1 order by %2 limit %3)")
                     .arg(where, order, QString::number(kSongListLimit));
         order = QStringLiteral("s_hit desc");
@@ -122,7 +127,7 @@ std::optional<ListRoute> knownRoute(const SongSelection &selection) {
 }
 
 Statement songListProbe(const SongSelection &selection, Dialect dialect) {
-    if (knownRoute(selection))
+    if (knownRoute(selection) || dialect.isServer())
         return {};
     QString matches;
     QVariantList params;

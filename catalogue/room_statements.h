@@ -41,7 +41,8 @@ Statement songListStatement(const SongSelection &selection, ListRoute route = Li
 // The route of a list whose better way is known without looking at the catalogue.
 std::optional<ListRoute> knownRoute(const SongSelection &selection);
 // Otherwise: counts the list's matching songs up to kRouteProbeLimit; at the limit the
-// list is read down the most played songs. Empty when the route is known.
+// list is read down the most played songs. Empty when the route is known, and on a server,
+// whose planner chooses the way by its statistics.
 Statement songListProbe(const SongSelection &selection, Dialect dialect = Dialect::sqlite());
 inline constexpr int kRouteProbeLimit = 5000;
 // Waiting queue rows of one room joined with their songs, in queue order (the head is the

@@ -159,13 +159,14 @@ void busyRoom(const std::function<std::unique_ptr<Database>()> &connect, const Q
                 timed("move to front", [&] { room.moveToFront(row); });
             }
             if (step % 2) {
-                timed("start (head, mark, hit)", [&] {
-                    if (const auto head = room.queueHead()) {
-                        room.markStarted(head->queue_id);
-                        room.raiseHit(head->song.id);
-                        std::erase(waiting, head->queue_id);
-                    }
-                });
+                // A song starts: the head of the queue is read, marked started, its play count raised.
+                std::optional<QueueEntry> head;
+                timed("queue head", [&] { head = room.queueHead(); });
+                if (head) {
+                    timed("mark started", [&] { room.markStarted(head->queue_id); });
+                    timed("raise play count", [&] { room.raiseHit(head->song.id); });
+                    std::erase(waiting, head->queue_id);
+                }
             }
             if (step % 5 == 4 && !waiting.empty()) {
                 const qint64 row = waiting.back();

@@ -395,7 +395,11 @@ private slots:
     void everyListReadsThroughAnIndex_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariantList>("params");
-        const auto add = [](const char *name, const Statement &s) { QTest::newRow(name) << s.sql << s.params; };
+        // A server runs no route probes: their rows are left out there.
+        const auto add = [](const char *name, const Statement &s) {
+            if (!s.sql.isEmpty())
+                QTest::newRow(name) << s.sql << s.params;
+        };
         const Dialect d = dialect();
         add("1 exact length", songListStatement(selection(1, 3), ListRoute::Matches, d));
         add("1 eight or more", songListStatement(selection(1, 8), ListRoute::Matches, d));
