@@ -59,10 +59,8 @@ ServerAddress ServerAddress::parse(const QString &text) {
         authority = authority.mid(at + 1);
         if (userInfo.contains(QLatin1Char(':'))) {
             // Shown without what follows the ":", so the message repeats no secret.
-            const QString shown = text.left(schemeMatch.capturedLength()) + decoded(userInfo.section(QLatin1Char(':'), 0, 0)) +
-                                  QStringLiteral(":…@") + authority;
-            address.url = shown;
-            refusePassword(shown);
+            refusePassword(text.left(schemeMatch.capturedLength()) + decoded(userInfo.section(QLatin1Char(':'), 0, 0)) +
+                           QStringLiteral(":…@") + authority);
         }
         address.user = decoded(userInfo);
     }
