@@ -44,8 +44,10 @@ public:
 std::unique_ptr<AdminContext> startAdmin(const QString &folder, Notifier &notifier, FileChooser &files,
                                          playback::EngineOptions engineOptions = playback::EngineOptions::fromEnvironment());
 
-// `songadmin --create-catalogue`: makes an empty ktv.db in `folder`. 0 when made, 1 with a
-// message on `err` when it exists or cannot be made.
+// `songadmin --create-catalogue`: makes an empty ktv.db in `folder`, or, when the folder's
+// house.ini names a server, the house catalogue there, with the singers and songs of the
+// folder's ktv.db when it has one. 0 when made (or a house catalogue of this version is
+// already there), 1 with a message on `err` when it cannot be made.
 int createCatalogueCommand(const QString &folder, QTextStream &err);
 
 } // namespace admin

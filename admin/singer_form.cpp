@@ -2,6 +2,7 @@
 
 #include "form_controls.h"
 #include "picture_scan.h"
+#include "rooms_window.h"
 #include "song_form.h"
 
 #include "catalogue/settings.h"
@@ -35,6 +36,16 @@ SingerForm::SingerForm(AdminContext &context, QWidget *parent) : QWidget(parent)
 }
 
 SongForm *SingerForm::songForm() const { return song_form_.data(); }
+
+RoomsWindow *SingerForm::roomsWindow() const { return rooms_window_.data(); }
+
+void SingerForm::Command_rooms_Click() {
+    if (!rooms_window_)
+        rooms_window_ = new RoomsWindow(ctx_, this);
+    rooms_window_->show();
+    rooms_window_->raise();
+    rooms_window_->activateWindow();
+}
 
 SingerForm::~SingerForm() {
     ctx_.state.set_current_singer_source({});
@@ -99,6 +110,8 @@ void SingerForm::buildControls() {
     auto *checkFiles = makeButton(this, QStringLiteral("Command_check_files"), QStringLiteral("检查歌曲文件"), 1215);
     records->addWidget(importSongs);
     records->addWidget(checkFiles);
+    auto *rooms = makeButton(this, QStringLiteral("Command_rooms"), QStringLiteral("房间点歌"), 1215);
+    records->addWidget(rooms);
     records->addStretch();
     layout->addLayout(records, 5, 0, 1, 4);
 
@@ -128,6 +141,7 @@ void SingerForm::buildControls() {
     connect(del, &QPushButton::clicked, this, &SingerForm::Command_del_Click);
     connect(importSongs, &QPushButton::clicked, this, &SingerForm::Command_import_songs_Click);
     connect(checkFiles, &QPushButton::clicked, this, &SingerForm::Command_check_files_Click);
+    connect(rooms, &QPushButton::clicked, this, &SingerForm::Command_rooms_Click);
 }
 
 void SingerForm::placeWindow() { placeAtTopCentre(this, 9500, 3250 + 1500); }

@@ -19,6 +19,7 @@ namespace admin {
 
 class CheckWindow;
 class ImportWindow;
+class RoomsWindow;
 class SongForm;
 
 class SingerForm : public QWidget {
@@ -30,6 +31,7 @@ public:
     void load_singers();
     void show_singer();
     SongForm *songForm() const;
+    RoomsWindow *roomsWindow() const;
 
     void Command_add_Click();
     void Command_cor_Click();
@@ -44,6 +46,8 @@ public:
     void Command_check_files_Click();
     // Shows a song's record: its first singer becomes current and the song window opens on it.
     void openSong(qint64 songId);
+    // The front desk's window of the house's rooms and their queues.
+    void Command_rooms_Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -74,6 +78,7 @@ private:
     QPointer<SongForm> song_form_;
     QPointer<ImportWindow> import_window_;
     QPointer<CheckWindow> check_window_;
+    QPointer<RoomsWindow> rooms_window_;
 };
 
 } // namespace admin

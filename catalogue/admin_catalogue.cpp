@@ -49,12 +49,14 @@ int AdminCatalogue::hideSingersWithoutSongs() {
             inUse.insert(id);
     int changed = 0;
     db_.transaction([&] {
-        db_.execute(QStringLiteral("create temp table if not exists singer_in_use(id integer primary key)"));
-        db_.execute(QStringLiteral("delete from temp.singer_in_use"));
+        // A temporary table of this connection; both engines look for an unqualified name among
+        // the temporary tables first.
+        db_.execute(QStringLiteral("create temp table if not exists singer_in_use(id bigint primary key)"));
+        db_.execute(QStringLiteral("delete from singer_in_use"));
         for (qint64 id : inUse)
-            db_.execute(QStringLiteral("insert into temp.singer_in_use(id) values(?)"), {id});
+            db_.execute(QStringLiteral("insert into singer_in_use(id) values(?)"), {id});
         changed = db_.execute(
-            QStringLiteral("update singer set sg_hide=1 where sg_id not in (select id from temp.singer_in_use)"));
+            QStringLiteral("update singer set sg_hide=1 where sg_id not in (select id from singer_in_use)"));
     });
     return changed;
 }

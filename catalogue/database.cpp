@@ -1,4 +1,5 @@
 #include "database.h"
+#include "migration.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -111,11 +112,21 @@ QString unusableCatalogue(const QString &file, const QSqlError &error, std::chro
     }
 }
 
+// A statement that only reads may be run twice without changing anything.
+bool isReadOnly(const QString &sql) {
+    const QString head = sql.trimmed().left(8).toLower();
+    return head.startsWith(QLatin1String("select")) || head.startsWith(QLatin1String("explain"));
+}
+
 } // namespace
 
 Database::Database(const QString &file, std::chrono::milliseconds busyTimeout)
     : file_(file), connection_name_(QStringLiteral("catalogue-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
       busy_timeout_(busyTimeout) {}
+
+Database::Database(const ServerAddress &server)
+    : dialect_(Dialect::postgres()), server_(server),
+      connection_name_(QStringLiteral("catalogue-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
 Database::~Database() {
     {
@@ -157,11 +168,11 @@ std::unique_ptr<Database> Database::open(const QString &file, std::chrono::milli
         throw DbError(QStringLiteral("The catalogue %1 is a database but not a song catalogue (it has no schema version).")
                           .arg(file)
                           .toStdString());
-    if (version != kSchemaVersion)
+    if (version < kSchemaVersion)
+        upgradeCatalogueFile(*db, version);
+    else if (version != kSchemaVersion)
         throw DbError(QStringLiteral("The catalogue %1 has schema version %2; this program needs version %3.")
-                          .arg(file)
-                          .arg(version)
-                          .arg(kSchemaVersion)
+                          .arg(file, QString::number(version), QString::number(kSchemaVersion))
                           .toStdString());
     return db;
 }
@@ -185,20 +196,42 @@ int Database::openingSchemaVersion() {
 
 int Database::schemaVersion() {
     QSqlQuery q(connection());
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-        throw DbError(QStringLiteral("Cannot read the schema version of %1: %2").arg(file_, describe(q.lastError())).toStdString());
+    if (!q.exec(dialect_.schemaVersionQuery()) || !q.next())
+        throw DbError(QStringLiteral("Cannot read the schema version of %1: %2").arg(name(), describe(q.lastError())).toStdString());
     return q.value(0).toInt();
 }
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &params, bool forwardOnly) {
-    QSqlQuery q(connection());
-    q.setForwardOnly(forwardOnly);
-    if (!q.prepare(sql))
-        throw DbError(QStringLiteral("Catalogue statement refused: %1 (%2)").arg(describe(q.lastError()), sql).toStdString());
-    bindAll(q, params);
-    if (!q.exec())
-        throw DbError(QStringLiteral("Catalogue statement failed: %1 (%2)").arg(describe(q.lastError()), sql).toStdString());
-    return q;
+    // A statement that finds the server connection gone is run once more on a new connection
+    // when that cannot do it twice: when it never reached the server (the prepare step
+    // failed), or when it only reads. Inside a transaction the transaction is gone with the
+    // connection, so nothing is run again.
+    for (int attempt = 0;; ++attempt) {
+        ensureConnected();
+        const bool again = attempt == 0 && !in_transaction_;
+        QSqlQuery q(connection());
+        q.setForwardOnly(forwardOnly);
+        if (!q.prepare(sql)) {
+            const QSqlError error = q.lastError();
+            if (lostConnection(error)) {
+                if (again)
+                    continue;
+                throw unavailable(causeOf(error));
+            }
+            throw DbError(QStringLiteral("Catalogue statement refused: %1 (%2)").arg(describe(error), sql).toStdString());
+        }
+        bindAll(q, params);
+        if (!q.exec()) {
+            const QSqlError error = q.lastError();
+            if (lostConnection(error)) {
+                if (again && isReadOnly(sql))
+                    continue;
+                throw unavailable(causeOf(error));
+            }
+            throw DbError(QStringLiteral("Catalogue statement failed: %1 (%2)").arg(describe(error), sql).toStdString());
+        }
+        return q;
+    }
 }
 
 int Database::execute(const QString &sql, const QVariantList &params) {
@@ -206,7 +239,13 @@ int Database::execute(const QString &sql, const QVariantList &params) {
 }
 
 qint64 Database::insert(const QString &sql, const QVariantList &params) {
-    return run(sql, params).lastInsertId().toLongLong();
+    if (!dialect_.isServer())
+        return run(sql, params).lastInsertId().toLongLong();
+    const QString returning = dialect_.insertReturningKey(sql);
+    if (returning.isEmpty())
+        throw DbError(QStringLiteral("Catalogue insert into a table without a key: %1").arg(sql).toStdString());
+    QSqlQuery q = run(returning, params);
+    return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 Rows Database::query(const QString &sql, const QVariantList &params) {
@@ -258,22 +297,32 @@ Page Database::queryPage(const QString &sql, const QVariantList &params, int pag
 void Database::executeScript(const QString &script) {
     // Statements end with ";" at the end of a line; "--" lines are comments. A trigger's
     // body holds statements of its own and ends only at its "end;" line.
+    // PostgreSQL function bodies run between "$$" marks and end with "$$;".
+    ensureConnected();
     QString statement;
     bool inTrigger = false;
+    bool inBody = false;
     const QStringList lines = script.split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(QLatin1String("--")) || trimmed.isEmpty())
+        if (!inBody && (trimmed.startsWith(QLatin1String("--")) || trimmed.isEmpty()))
             continue;
         if (statement.isEmpty())
-            inTrigger = trimmed.startsWith(QLatin1String("create trigger"), Qt::CaseInsensitive);
+            inTrigger = trimmed.startsWith(QLatin1String("create trigger"), Qt::CaseInsensitive) && !dialect_.isServer();
+        if (line.count(QLatin1String("$$")) % 2 == 1)
+            inBody = !inBody;
         statement += line + QLatin1Char('\n');
-        const bool ends = inTrigger ? trimmed.compare(QLatin1String("end;"), Qt::CaseInsensitive) == 0
-                                    : trimmed.endsWith(QLatin1Char(';'));
+        const bool ends = inBody ? false
+                          : inTrigger ? trimmed.compare(QLatin1String("end;"), Qt::CaseInsensitive) == 0
+                                      : trimmed.endsWith(QLatin1Char(';'));
         if (ends) {
             QSqlQuery q(connection());
-            if (!q.exec(statement))
-                throw DbError(QStringLiteral("Catalogue script failed: %1 (%2)").arg(describe(q.lastError()), statement).toStdString());
+            if (!q.exec(statement)) {
+                const QSqlError error = q.lastError();
+                if (lostConnection(error))
+                    throw unavailable(causeOf(error));
+                throw DbError(QStringLiteral("Catalogue script failed: %1 (%2)").arg(describe(error), statement).toStdString());
+            }
             statement.clear();
         }
     }
@@ -282,6 +331,7 @@ void Database::executeScript(const QString &script) {
 }
 
 void Database::executeMany(const QString &sql, const std::vector<QVariantList> &rows) {
+    ensureConnected();
     QSqlQuery q(connection());
     if (!q.prepare(sql))
         throw DbError(QStringLiteral("Catalogue statement refused: %1 (%2)").arg(describe(q.lastError()), sql).toStdString());
@@ -293,16 +343,36 @@ void Database::executeMany(const QString &sql, const std::vector<QVariantList> &
 }
 
 void Database::begin() {
-    if (!connection().transaction())
-        throw DbError(QStringLiteral("Cannot begin a transaction on %1: %2").arg(file_, describe(connection().lastError())).toStdString());
+    for (int attempt = 0;; ++attempt) {
+        ensureConnected();
+        if (connection().transaction())
+            break;
+        const QSqlError error = connection().lastError();
+        if (lostConnection(error)) {
+            if (attempt == 0)
+                continue; // nothing had begun
+            throw unavailable(causeOf(error));
+        }
+        throw DbError(QStringLiteral("Cannot begin a transaction on %1: %2").arg(name(), describe(error)).toStdString());
+    }
+    in_transaction_ = true;
 }
 
 void Database::commit() {
-    if (!connection().commit())
-        throw DbError(QStringLiteral("Cannot commit to %1: %2").arg(file_, describe(connection().lastError())).toStdString());
+    in_transaction_ = false;
+    if (!connection().commit()) {
+        const QSqlError error = connection().lastError();
+        if (lostConnection(error))
+            throw unavailable(causeOf(error));
+        throw DbError(QStringLiteral("Cannot commit to %1: %2").arg(name(), describe(error)).toStdString());
+    }
 }
 
-void Database::rollback() { connection().rollback(); }
+void Database::rollback() {
+    in_transaction_ = false;
+    if (!lost_)
+        connection().rollback();
+}
 
 void Database::transaction(const std::function<void()> &work) {
     begin();

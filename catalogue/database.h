@@ -3,7 +3,12 @@
 // Every statement takes its values as bound parameters ("?" placeholders); no value is
 // ever pasted into SQL text. Errors are thrown as DbError and never swallowed here.
 
+#include "dialect.h"
+#include "house_settings.h"
+
+#include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -22,6 +27,13 @@ class DbError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
     QString message() const { return QString::fromUtf8(what()); }
+};
+
+// The catalogue server cannot be reached just now. The message names the server; the next
+// use of the catalogue tries to connect again.
+class ServerUnavailable : public DbError {
+public:
+    using DbError::DbError;
 };
 
 // One result row; values are read by column name (case-insensitive, as the catalogue's
@@ -60,8 +72,9 @@ struct Page {
 
 class Database {
 public:
-    // Version of the schema that this code reads and writes (PRAGMA user_version).
-    static constexpr int kSchemaVersion = 1;
+    // Version of the schema that this code reads and writes (PRAGMA user_version on SQLite,
+    // the table schema_version on a server). Version 1 files are brought up to it on opening.
+    static constexpr int kSchemaVersion = 2;
 
     // How long a statement waits for a catalogue that another program holds locked.
     static constexpr std::chrono::milliseconds kBusyTimeout{5000};
@@ -69,10 +82,19 @@ public:
     // Opens an existing catalogue. Throws DbError with a message naming the file and the
     // cause when it is missing, not a database, of another schema version, locked by another
     // program for longer than `busyTimeout`, or in a folder where its journal files cannot
-    // be made.
+    // be made. A file of an older version is upgraded in place first (see migration.h).
     static std::unique_ptr<Database> open(const QString &file, std::chrono::milliseconds busyTimeout = kBusyTimeout);
     // Opens (creating if needed) a file without checking its schema; used to build catalogues.
     static std::unique_ptr<Database> openForCreate(const QString &file);
+    // Opens the house catalogue on a PostgreSQL server. Throws DbError with one message naming
+    // the server and the cause when it cannot be reached, refuses the login, has no such
+    // database, or holds no catalogue of this version. Never waits longer than the connect
+    // timeout.
+    static std::unique_ptr<Database> openServer(const ServerAddress &server);
+    // Connects without checking the schema; used to build the house catalogue.
+    static std::unique_ptr<Database> openServerForCreate(const ServerAddress &server);
+    // Seconds a connection attempt to the server may take at most.
+    static constexpr int kConnectTimeoutSeconds = 4;
 
     ~Database();
     Database(const Database &) = delete;
@@ -91,7 +113,8 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     // Page `page` (1-based) of `sql` with `pageSize` rows a page. `sql` must not end in LIMIT.
     Page queryPage(const QString &sql, const QVariantList &params, int page, int pageSize = 8);
-    // Runs a script of statements separated by ";" lines (schema files).
+    // Runs a script of statements separated by ";" lines (schema files). Statements are run
+    // as they stand, unprepared: a script holds no values.
     void executeScript(const QString &script);
     // Runs one prepared statement once for each parameter list (bulk loads).
     void executeMany(const QString &sql, const std::vector<QVariantList> &rows);
@@ -107,17 +130,41 @@ public:
     // outside this folder.
     QSqlDatabase connection() const;
     QString fileName() const { return file_; }
+    // The catalogue for messages: the file, or the server's address.
+    QString name() const { return server_ ? server_->url : file_; }
+    const Dialect &dialect() const { return dialect_; }
     int schemaVersion();
+    // The engine's plan of `sql` with its values, one line a step (SQLite's EXPLAIN QUERY
+    // PLAN details, PostgreSQL's EXPLAIN lines); for tests and benchmarks.
+    QStringList plan(const QString &sql, const QVariantList &params = {});
 
 private:
     Database(const QString &file, std::chrono::milliseconds busyTimeout);
     void openConnection();
     // The schema version read while opening: a failure says why the file cannot be used.
     int openingSchemaVersion();
+    explicit Database(const ServerAddress &server);
+    // Server connections: (re)connects, throwing DbError (at start-up) or ServerUnavailable.
+    void connectServer();
+    void ensureConnected();
+    // After a failed statement: whether the server connection is gone (then it is closed,
+    // and the next use connects again).
+    bool lostConnection(const QSqlError &error);
+    // The error a use of a lost server connection raises, and libpq's words for a failure.
+    ServerUnavailable unavailable(const QString &cause) const;
+    static QString causeOf(const QSqlError &error);
+    void checkServerSchema();
 
+    Dialect dialect_;
     QString file_;
+    std::optional<ServerAddress> server_;
     QString connection_name_;
     std::chrono::milliseconds busy_timeout_;
+    bool in_transaction_ = false;
+    bool lost_ = false;                 // the server connection broke; reconnect before the next statement
+    QString lost_cause_;
+    QElapsedTimer last_connect_failure_; // when the last reconnection failed, and how long it took
+    qint64 last_connect_ms_ = 0;
 };
 
 } // namespace catalogue

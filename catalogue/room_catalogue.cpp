@@ -26,6 +26,8 @@ Song songFrom(const Row &row) {
     return s;
 }
 
+QueueEntry queueEntryFrom(const Row &row) { return QueueEntry{row.integer(QStringLiteral("v_id")), songFrom(row)}; }
+
 namespace {
 
 std::vector<Song> songsFrom(const Rows &rows) {
@@ -46,31 +48,31 @@ std::optional<qint64> parseId(const QString &text) {
 
 std::vector<Song> RoomCatalogue::songList(const SongSelection &selection) {
     ListRoute route = knownRoute(selection).value_or(ListRoute::Matches);
-    if (const Statement probe = songListProbe(selection); !probe.sql.isEmpty())
+    if (const Statement probe = songListProbe(selection, db_.dialect()); !probe.sql.isEmpty())
         route = db_.scalar(probe.sql, probe.params).toInt() >= kRouteProbeLimit ? ListRoute::MostPlayed
                                                                                  : ListRoute::Matches;
-    const Statement statement = songListStatement(selection, route);
+    const Statement statement = songListStatement(selection, route, db_.dialect());
     if (statement.sql.isEmpty())
         return {};
     return songsFrom(db_.query(statement.sql, statement.params));
 }
 
 std::vector<QueueEntry> RoomCatalogue::waitingQueue() {
-    const Statement statement = waitingQueueStatement();
+    const Statement statement = waitingQueueStatement(room_);
     const Rows rows = db_.query(statement.sql, statement.params);
     std::vector<QueueEntry> entries;
     entries.reserve(rows.size());
     for (const Row &row : rows)
-        entries.push_back(QueueEntry{row.integer(QStringLiteral("v_id")), songFrom(row)});
+        entries.push_back(queueEntryFrom(row));
     return entries;
 }
 
 std::optional<QueueEntry> RoomCatalogue::queueHead() {
-    const Statement statement = waitingQueueStatement();
+    const Statement statement = waitingQueueStatement(room_);
     const auto row = db_.queryOne(statement.sql + QStringLiteral(" limit 1"), statement.params);
     if (!row)
         return std::nullopt;
-    return QueueEntry{row->integer(QStringLiteral("v_id")), songFrom(*row)};
+    return queueEntryFrom(*row);
 }
 
 std::optional<Song> RoomCatalogue::nextSongAfter(qint64 afterId) {
@@ -92,16 +94,18 @@ std::optional<Song> RoomCatalogue::song(qint64 id) {
 }
 
 bool RoomCatalogue::isWaiting(qint64 songId) {
-    const Statement statement = waitingCheckStatement(songId);
+    const Statement statement = waitingCheckStatement(songId, room_);
     return db_.queryOne(statement.sql, statement.params).has_value();
 }
 
 qint64 RoomCatalogue::orderSong(qint64 songId) {
-    return db_.insert(QStringLiteral("insert into vod(v_song) values(?)"), {songId});
+    return db_.insert(QStringLiteral("insert into vod(v_song, v_room) values(?, ?)"), {songId, room_});
 }
 
 void RoomCatalogue::markStarted(qint64 queueId) {
-    db_.execute(QStringLiteral("update vod set v_iscompleted = 1 where v_id = ?"), {queueId});
+    db_.execute(QStringLiteral("update vod set v_iscompleted = 1, v_starttime = %1 where v_id = ? and v_room = ?")
+                    .arg(db_.dialect().now()),
+                {queueId, room_});
 }
 
 void RoomCatalogue::raiseHit(qint64 songId) {
@@ -109,15 +113,20 @@ void RoomCatalogue::raiseHit(qint64 songId) {
 }
 
 void RoomCatalogue::removeFromQueue(qint64 queueId) {
-    db_.execute(QStringLiteral("delete from vod where v_id = ?"), {queueId});
+    db_.execute(QStringLiteral("delete from vod where v_id = ? and v_room = ?"), {queueId, room_});
+}
+
+void RoomCatalogue::moveToFront(qint64 queueId) {
+    db_.execute(QStringLiteral("update vod set v_firsttime = %1 where v_id = ? and v_room = ?").arg(db_.dialect().moveTime()),
+                {room_, queueId, room_});
 }
 
 void RoomCatalogue::moveToFront(qint64 queueId, const QDateTime &when) {
-    db_.execute(QStringLiteral("update vod set v_firsttime = ? where v_id = ?"),
-                {when.toString(kFirstTimeFormat), queueId});
+    db_.execute(QStringLiteral("update vod set v_firsttime = ? where v_id = ? and v_room = ?"),
+                {when.toString(kFirstTimeFormat), queueId, room_});
 }
 
-void RoomCatalogue::clearQueue() { db_.execute(QStringLiteral("delete from vod")); }
+void RoomCatalogue::clearQueue() { db_.execute(QStringLiteral("delete from vod where v_room = ?"), {room_}); }
 
 QString RoomCatalogue::singerName(const QString &id) {
     const auto number = parseId(id);

@@ -21,12 +21,19 @@ struct QueueEntry {
     Song song;
 };
 
+// A queue row read with v_id and the song columns.
+QueueEntry queueEntryFrom(const Row &row);
+
 class RoomCatalogue {
 public:
     // Songs a list shows at most (most played first).
     static constexpr int kListLimit = kSongListLimit;
 
-    explicit RoomCatalogue(Database &db) : db_(db) {}
+    // The room `room` of a house ("" for a one-room installation): every queue statement
+    // reads and writes that room's rows only.
+    explicit RoomCatalogue(Database &db, const QString &room = QString()) : db_(db), room_(roomValue(room)) {}
+
+    const QString &room() const { return room_; }
 
     // The song list of a selection: up to kListLimit songs, most played first. A list_mode
     // outside 1..7 gives an empty list.
@@ -45,11 +52,14 @@ public:
     bool isWaiting(qint64 songId);
 
     qint64 orderSong(qint64 songId);                       // new queue row; returns v_id
-    void markStarted(qint64 queueId);                      // v_iscompleted = 1
-    void raiseHit(qint64 songId);                          // s_hit + 1
+    void markStarted(qint64 queueId);                      // v_iscompleted = 1, v_starttime = now
+    void raiseHit(qint64 songId);                          // s_hit + 1, in one statement
     void removeFromQueue(qint64 queueId);
+    // Moves the row to the front at the catalogue's clock (the server's in a house), later than
+    // any earlier move of this room.
+    void moveToFront(qint64 queueId);
     void moveToFront(qint64 queueId, const QDateTime &when); // v_firsttime = when (milliseconds kept)
-    void clearQueue();                                     // every row, waiting and started
+    void clearQueue();                                     // every row of the room, waiting and started
 
     // sg_name of the singer whose id is `id` written in decimal; empty when there is none or
     // `id` is not a number.
@@ -68,6 +78,7 @@ public:
 
 private:
     Database &db_;
+    QString room_;
 };
 
 } // namespace catalogue

@@ -18,13 +18,21 @@ QString prefixPattern(const QString &text) { return likeLiteral(text) + QLatin1C
 
 } // namespace
 
-Statement songListStatement(const SongSelection &selection, ListRoute route) {
+QString roomValue(const QString &room) {
+    // A null QString would be bound as NULL, which equals no room.
+    return room.isNull() ? QStringLiteral("") : room;
+}
+
+Statement songListStatement(const SongSelection &selection, ListRoute route, Dialect dialect) {
     // A list that filters by a prefix or a range can be read two ways, with the same rows:
     // from the matching songs, sorted by play count ("+ 0" keeps the play-count index out of
     // it), or down the play-count index keeping the songs that match ("|| ''" and "+ 0" keep
-    // the filter's index out of it).
-    const bool byHits = route == ListRoute::MostPlayed;
-    const QString hitOrder = byHits ? QStringLiteral("s_hit desc") : QStringLiteral("s_hit + 0 desc");
+    // the filter's index out of it). SQLite has no statistics to choose by, so the route is
+    // chosen for it; PostgreSQL chooses by its own statistics from the plain statement, and
+    // the route does not matter there.
+    const bool planner = dialect.isServer();
+    const bool byHits = route == ListRoute::MostPlayed && !planner;
+    const QString hitOrder = byHits || planner ? QStringLiteral("s_hit desc") : QStringLiteral("s_hit + 0 desc");
     QString where;
     QString order = QStringLiteral("s_hit desc");
     QVariantList params;
@@ -41,8 +49,7 @@ Statement songListStatement(const SongSelection &selection, ListRoute route) {
         params << selection.title_length;
         break;
     case 2:
-        where = byHits ? QStringLiteral("where (s_name_short || '') like ? escape '\\'")
-                       : QStringLiteral("where s_name_short like ? escape '\\'");
+        where = QStringLiteral("where ") + dialect.likePrefix(QStringLiteral("s_name_short"), !byHits);
         order = hitOrder;
         params << prefixPattern(selection.song_initials);
         break;
@@ -57,11 +64,13 @@ Statement songListStatement(const SongSelection &selection, ListRoute route) {
     case 4:
         // Solo songs only: the whole s_singer is the id of a singer with those initials.
         // A solo song has one song_singer row, so its 24 best rows are 24 songs.
-        where = byHits ? QStringLiteral("where s_id in (select ss_song from song_singer join singer on sg_id = ss_solo_id "
-                                        "where (sg_name_short || '') like ? escape '\\' order by ss_hit desc limit %1)")
-                       : QStringLiteral("where s_id in (select ss_song from singer join song_singer on ss_solo_id = sg_id "
-                                        "where sg_name_short like ? escape '\\' order by ss_hit + 0 desc limit %1)");
-        where = where.arg(kSongListLimit);
+        where = byHits    ? QStringLiteral("where s_id in (select ss_song from song_singer join singer on sg_id = ss_solo_id "
+                                           "where %1 order by ss_hit desc limit %2)")
+                : planner ? QStringLiteral("where s_id in (select ss_song from singer join song_singer on ss_solo_id = sg_id "
+                                           "where %1 order by ss_hit desc limit %2)")
+                          : QStringLiteral("where s_id in (select ss_song from singer join song_singer on ss_solo_id = sg_id "
+                                           "where %1 order by ss_hit + 0 desc limit %2)");
+        where = where.arg(dialect.likePrefix(QStringLiteral("sg_name_short"), !byHits)).arg(kSongListLimit);
         params << prefixPattern(selection.singer_initials);
         break;
     case 5:
@@ -76,6 +85,13 @@ Statement songListStatement(const SongSelection &selection, ListRoute route) {
         break;
     default:
         return {};
+    }
+    if (planner && (selection.list_mode == 2 || (selection.list_mode == 1 && selection.title_length >= 8))) {
+        // On the server the songs are chosen by their keys alone (the filter's index holds the
+        // play count and the id): only the songs listed are read from the table.
+        where = QStringLiteral("where s_id in (select s_id from song %1 order by %2 limit %3)")
+                    .arg(where, order, QString::number(kSongListLimit));
+        order = QStringLiteral("s_hit desc");
     }
     return {QStringLiteral("select %1 from song %2 order by %3 limit %4").arg(kSongColumns, where, order).arg(kSongListLimit),
             params};
@@ -102,8 +118,8 @@ std::optional<ListRoute> knownRoute(const SongSelection &selection) {
     }
 }
 
-Statement songListProbe(const SongSelection &selection) {
-    if (knownRoute(selection))
+Statement songListProbe(const SongSelection &selection, Dialect dialect) {
+    if (knownRoute(selection) || dialect.isServer())
         return {};
     QString matches;
     QVariantList params;
@@ -113,11 +129,12 @@ Statement songListProbe(const SongSelection &selection) {
         params << selection.title_length;
         break;
     case 2:
-        matches = QStringLiteral("song where s_name_short like ? escape '\\'");
+        matches = QStringLiteral("song where ") + dialect.likePrefix(QStringLiteral("s_name_short"));
         params << prefixPattern(selection.song_initials);
         break;
     default: // 4
-        matches = QStringLiteral("singer join song_singer on ss_solo_id = sg_id where sg_name_short like ? escape '\\'");
+        matches = QStringLiteral("singer join song_singer on ss_solo_id = sg_id where ") +
+                  dialect.likePrefix(QStringLiteral("sg_name_short"));
         params << prefixPattern(selection.singer_initials);
         break;
     }
@@ -125,14 +142,31 @@ Statement songListProbe(const SongSelection &selection) {
             params};
 }
 
-Statement waitingQueueStatement() {
-    return {QStringLiteral("select v_id, %1 from vod join song on v_song = s_id where v_iscompleted = 0 %2")
+Statement waitingQueueStatement(const QString &room) {
+    return {QStringLiteral("select v_id, %1 from vod join song on v_song = s_id where v_room = ? and v_iscompleted = 0 %2")
                 .arg(kSongColumns, kQueueOrder),
+            {roomValue(room)}};
+}
+
+Statement waitingCheckStatement(qint64 songId, const QString &room) {
+    return {QStringLiteral("select v_id from vod where v_room = ? and v_iscompleted = 0 and v_song = ? limit 1"),
+            {roomValue(room), songId}};
+}
+
+Statement houseWaitingStatement() {
+    QString order = kQueueOrder;
+    order.replace(QLatin1String("order by "), QLatin1String("order by v_room, "));
+    return {QStringLiteral("select v_room, v_id, %1 from vod join song on v_song = s_id where v_iscompleted = 0 %2")
+                .arg(kSongColumns, order),
             {}};
 }
 
-Statement waitingCheckStatement(qint64 songId) {
-    return {QStringLiteral("select v_id from vod where v_iscompleted = 0 and v_song = ? limit 1"), {songId}};
+Statement houseStartedStatement() {
+    // Rows started before start times were kept have none: they count as started earliest.
+    return {QStringLiteral("select v_room, v_id, %1 from vod join song on v_song = s_id where v_iscompleted = 1 "
+                           "order by v_room, (v_starttime is null), v_starttime desc, v_id desc")
+                .arg(kSongColumns),
+            {}};
 }
 
 Statement nextSongStatement(qint64 afterId) {

@@ -2,6 +2,8 @@
 // The statements behind the room's lists, each with its bound values. RoomCatalogue runs
 // them; they are public so that tests and benchmarks can examine the very same text.
 
+#include "dialect.h"
+
 #include <QString>
 #include <QVariantList>
 
@@ -34,20 +36,29 @@ inline constexpr int kSongListLimit = 24;
 enum class ListRoute { Matches, MostPlayed };
 
 // The song list of a selection; an empty statement for a list_mode outside 1..7.
-Statement songListStatement(const SongSelection &selection, ListRoute route = ListRoute::Matches);
+Statement songListStatement(const SongSelection &selection, ListRoute route = ListRoute::Matches,
+                            Dialect dialect = Dialect::sqlite());
 // The route of a list whose better way is known without looking at the catalogue.
 std::optional<ListRoute> knownRoute(const SongSelection &selection);
 // Otherwise: counts the list's matching songs up to kRouteProbeLimit; at the limit the
-// list is read down the most played songs. Empty when the route is known.
-Statement songListProbe(const SongSelection &selection);
+// list is read down the most played songs. Empty when the route is known, and on a server,
+// whose planner chooses the way by its statistics.
+Statement songListProbe(const SongSelection &selection, Dialect dialect = Dialect::sqlite());
 inline constexpr int kRouteProbeLimit = 5000;
-// Waiting queue rows joined with their songs, in queue order (the head is the first row).
-Statement waitingQueueStatement();
-// One row when the song has a waiting queue row.
-Statement waitingCheckStatement(qint64 songId);
+// Waiting queue rows of one room joined with their songs, in queue order (the head is the
+// first row). A one-room installation's room is "".
+Statement waitingQueueStatement(const QString &room = QString());
+// One row when the song has a waiting queue row in the room.
+Statement waitingCheckStatement(qint64 songId, const QString &room = QString());
 // The song with the smallest s_id above `afterId`.
 Statement nextSongStatement(qint64 afterId);
 Statement songStatement(qint64 id);
+// Every room's waiting rows with their songs, room by room, each room's in queue order.
+Statement houseWaitingStatement();
+// Every room's started rows with their songs, room by room, the latest start first.
+Statement houseStartedStatement();
+// A room's name as a bound value: "" (never NULL) for a one-room installation.
+QString roomValue(const QString &room);
 // Visible singers of one kind, newest first (run page by page).
 Statement visibleSingersStatement(int kind);
 

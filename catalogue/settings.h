@@ -22,6 +22,7 @@ struct Settings {
     QString channel_mode;  // field 2 (room program)
     QString shutdown_word; // field 3 (room program)
     QStringList fields;    // every field of the first line, as written
+    QString room_name;     // from house.ini: this room's name in a house's shared queue ("" alone)
 };
 
 // Decodes the file's bytes: UTF-8 (with or without BOM) when valid, otherwise GB18030.

@@ -1,6 +1,8 @@
 #include "startup.h"
 
+#include "builtin_files.h"
 #include "catalogue_log.h"
+#include "house.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,28 +13,6 @@ namespace catalogue {
 Q_LOGGING_CATEGORY(lcCatalogue, "songbooth.catalogue")
 
 namespace {
-
-QString resourceText(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StartupError(QStringLiteral("The program's built-in file %1 is missing.").arg(path).toStdString());
-    return QString::fromUtf8(file.readAll());
-}
-
-// spell.tsv: "character<TAB>pinyin" lines; "#" lines are comments.
-std::vector<QVariantList> spellRows(const QString &text) {
-    std::vector<QVariantList> rows;
-    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &line : lines) {
-        if (line.startsWith(QLatin1Char('#')))
-            continue;
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        if (tab <= 0)
-            continue;
-        rows.push_back({line.left(tab), line.mid(tab + 1).trimmed()});
-    }
-    return rows;
-}
 
 void removeDatabaseFiles(const QString &file) {
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
@@ -45,8 +25,10 @@ Installation openInstallation(const QString &folder, int requiredFields, std::ch
     const QDir dir(folder);
     Installation installation;
     installation.settings = readSettings(dir.filePath(QLatin1String(kSettingsFile)), requiredFields);
+    const HouseSettings house = readHouseSettings(dir.filePath(QLatin1String(kHouseSettingsFile)));
+    installation.settings.room_name = house.room_name;
     try {
-        installation.db = Database::open(dir.filePath(QLatin1String(kCatalogueFile)), busyTimeout);
+        installation.db = openCatalogue(folder, house, busyTimeout);
     } catch (const DbError &error) {
         throw StartupError(error.what());
     }
@@ -56,13 +38,16 @@ Installation openInstallation(const QString &folder, int requiredFields, std::ch
 void createCatalogue(const QString &file) {
     if (QFileInfo::exists(file))
         throw StartupError(QStringLiteral("The catalogue %1 already exists; it was left untouched.").arg(file).toStdString());
-    const QString schema = resourceText(QStringLiteral(":/catalogue/schema.sql"));
-    const std::vector<QVariantList> spellings = spellRows(resourceText(QStringLiteral(":/catalogue/spell.tsv")));
+    const QString schema = builtinText(QStringLiteral("schema.sql"));
+    const QString derived = builtinText(QStringLiteral("song_singer.sql"));
+    int spellings = 0;
     try {
         auto db = Database::openForCreate(file);
         db->transaction([&] {
             db->executeScript(schema);
-            db->executeMany(QStringLiteral("insert into spell(word, spell) values(?, ?)"), spellings);
+            db->executeScript(derived);
+            spellings = loadSpellings(*db);
+            db->executeScript(QStringLiteral("pragma user_version = %1;").arg(Database::kSchemaVersion));
         });
         if (db->schemaVersion() != Database::kSchemaVersion)
             throw DbError(QStringLiteral("The schema written to %1 has the wrong version.").arg(file).toStdString());
@@ -70,7 +55,7 @@ void createCatalogue(const QString &file) {
         removeDatabaseFiles(file);
         throw StartupError(QStringLiteral("The catalogue %1 could not be made: %2").arg(file, error.message()).toStdString());
     }
-    qCDebug(lcCatalogue) << "made the catalogue" << file << "with" << spellings.size() << "spellings";
+    qCDebug(lcCatalogue) << "made the catalogue" << file << "with" << spellings << "spellings";
 }
 
 } // namespace catalogue

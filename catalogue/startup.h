@@ -1,5 +1,6 @@
 #pragma once
-// The start-up steps both programs share: read setup.ini and open ktv.db in the working folder.
+// The start-up steps both programs share: read setup.ini (and house.ini, when the room belongs
+// to a house) and open the catalogue: ktv.db in the working folder, or the house's server.
 
 #include "database.h"
 #include "settings.h"
@@ -16,9 +17,10 @@ struct Installation {
     std::unique_ptr<Database> db;
 };
 
-// Reads `folder`/setup.ini (at least `requiredFields` fields) and opens `folder`/ktv.db,
-// waiting up to `busyTimeout` for a catalogue that another program holds locked.
-// Throws StartupError with one message naming the file and the problem.
+// Reads `folder`/setup.ini (at least `requiredFields` fields) and `folder`/house.ini, and
+// opens the catalogue house.ini names, or `folder`/ktv.db (waiting up to `busyTimeout` for a
+// file that another program holds locked). Throws StartupError with one message naming the
+// file or the server and the problem.
 Installation openInstallation(const QString &folder, int requiredFields,
                               std::chrono::milliseconds busyTimeout = Database::kBusyTimeout);
 

@@ -20,7 +20,7 @@ namespace room {
 
 Room::Room(QWidget *canvas, catalogue::Database &db, playback::Engine &engine, Notifier &notifier,
            PowerOff &powerOff, const catalogue::Settings &settings)
-    : db_(db), catalogue_(db), engine_(engine), notifier_(notifier), power_off_(powerOff),
+    : db_(db), catalogue_(db, settings.room_name), engine_(engine), notifier_(notifier), power_off_(powerOff),
       artwork_(canvas->devicePixelRatioF()), screens_(*this, canvas) {
     state_.data_folder = settings.data_folder;
     state_.channel_mode = settings.channel_mode;
@@ -166,13 +166,9 @@ void Room::songOrdered(qint64 songId) {
 }
 
 void Room::moveToFront(qint64 queueId) {
-    // Now, but always after the previous move: of two moves the later one is ahead, even
-    // within one tick of the clock.
-    QDateTime now = QDateTime::currentDateTime();
-    if (last_move_.isValid() && now <= last_move_)
-        now = last_move_.addMSecs(1);
-    last_move_ = now;
-    catalogue_.moveToFront(queueId, now);
+    // The time of the move comes from the catalogue's clock (a house's server), always later
+    // than this room's earlier moves: of two moves the later one is ahead.
+    catalogue_.moveToFront(queueId);
 }
 
 void Room::removeFromQueue(qint64 queueId) { catalogue_.removeFromQueue(queueId); }

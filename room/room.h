@@ -118,7 +118,6 @@ private:
     PowerOff &power_off_;
     ui::ArtworkCache artwork_;
     ScreenManager screens_;
-    QDateTime last_move_;          // time written by the latest move to the front
     bool pointer_hidden_ = false;
     bool power_off_asked_ = false; // a power-off request waits for the system's answer
 };

@@ -1,9 +1,10 @@
 #pragma once
-// A fresh catalogue (real schema, real spell table) in a temporary folder, and short ways
-// to put songs and singers into it.
+// A fresh catalogue (real schema, real spell table) in a temporary folder, or in a real
+// PostgreSQL server's database, and short ways to put songs and singers into it.
 
 #include "catalogue/database.h"
 #include "catalogue/startup.h"
+#include "pg/pg_test_server.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,7 +16,17 @@ struct CatalogueFixture {
     QTemporaryDir dir;
     std::unique_ptr<catalogue::Database> db;
 
-    CatalogueFixture() {
+    // The database of a test server that holds the catalogue the fixtures empty and reuse.
+    static inline const QString kServerCatalogue = QStringLiteral("catalogue");
+
+    // A copy of an empty catalogue file; with `server`, the server's catalogue database
+    // (made by the test's initTestCase with createCatalogue(kServerCatalogue)), emptied.
+    explicit CatalogueFixture(pgtest::Server *server = nullptr) {
+        if (server) {
+            db = catalogue::Database::openServer(server->address(kServerCatalogue));
+            db->executeScript(QStringLiteral("truncate song, singer, vod, song_singer restart identity;"));
+            return;
+        }
         const QString file = dir.filePath(QStringLiteral("ktv.db"));
         QVERIFY(QFile::copy(emptyCatalogue(), file));
         QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);

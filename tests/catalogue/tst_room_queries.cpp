@@ -1,4 +1,6 @@
-// The room's reads and writes on a real catalogue file: lists, queue order, duets, paging.
+// The room's reads and writes on a real catalogue: lists, queue order, duets, paging. Every
+// case runs twice: on a catalogue file (SQLite) and on a house catalogue on a real PostgreSQL
+// server.
 
 #include "catalogue_fixture.h"
 
@@ -36,7 +38,7 @@ SongSelection selection(int mode, const QVariant &value = {}) {
 QStringList listedNames(Database &db, const SongSelection &s) {
     const QStringList listed = names(RoomCatalogue(db).songList(s));
     for (const ListRoute route : {ListRoute::Matches, ListRoute::MostPlayed}) {
-        const Statement statement = songListStatement(s, route);
+        const Statement statement = songListStatement(s, route, db.dialect());
         const QStringList viaRoute = statement.sql.isEmpty() ? QStringList() : [&] {
             QStringList out;
             for (const Row &row : db.query(statement.sql, statement.params))
@@ -55,10 +57,30 @@ QStringList listedNames(Database &db, const SongSelection &s) {
 
 class RoomQueriesTest : public QObject {
     Q_OBJECT
+public:
+    enum class Backend { File, Server };
+    explicit RoomQueriesTest(Backend backend) : backend_(backend) {}
+
+private:
+    Backend backend_;
+    std::unique_ptr<pgtest::Server> server_; // for Backend::Server
+
+    Dialect dialect() const { return backend_ == Backend::Server ? Dialect::postgres() : Dialect::sqlite(); }
 
 private slots:
+    void initTestCase() {
+        qInfo() << "catalogue:" << dialect().name();
+        if (backend_ == Backend::File)
+            return;
+        if (!pgtest::Server::binariesPresent())
+            QSKIP(qPrintable(pgtest::Server::skipMessage()));
+        server_ = std::make_unique<pgtest::Server>();
+        QVERIFY2(server_->start(), qPrintable(server_->problem()));
+        QVERIFY2(server_->createCatalogue(CatalogueFixture::kServerCatalogue), qPrintable(server_->problem()));
+    }
+
     void newRowsTakeTheColumnDefaults() {
-        CatalogueFixture f;
+        CatalogueFixture f(server_.get());
         QCOMPARE(f.db->schemaVersion(), Database::kSchemaVersion);
         const qint64 songId = f.db->insert(QStringLiteral("insert into song(s_name) values(?)"), {QStringLiteral("x")});
         const auto song = f.db->queryOne(QStringLiteral("select s_hit, s_volume from song where s_id = ?"), {songId});
@@ -95,7 +117,7 @@ private slots:
     void queueOrder() {
         QFETCH(QStringList, steps);
         QFETCH(QString, expected);
-        CatalogueFixture f;
+        CatalogueFixture f(server_.get());
         RoomCatalogue room(*f.db);
         QHash<QString, qint64> queueIds, songIds;
         for (const QString letter : {"A", "B", "C", "D"}) {
@@ -124,7 +146,7 @@ private slots:
     }
 
     void waitingMarkFollowsTheQueue() {
-        CatalogueFixture f;
+        CatalogueFixture f(server_.get());
         RoomCatalogue room(*f.db);
         const qint64 song = f.addSong(QStringLiteral("s"), QStringLiteral("s"));
         QVERIFY(!room.isWaiting(song));
@@ -166,7 +188,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QVariant, value);
         QFETCH(QStringList, expected);
-        CatalogueFixture f;
+        CatalogueFixture f(server_.get());
         f.addSong(QStringLiteral("一"), QStringLiteral("y"), "1", 1, 0, 5);
         f.addSong(QStringLiteral("三个字"), QStringLiteral("sgz"), "1", 2, 2, 9);
         f.addSong(QStringLiteral("Abc"), QStringLiteral("a"), "1", 4, 0, 1);
@@ -190,7 +212,7 @@ private slots:
         QFETCH(int, songs);
         QFETCH(int, mode);
         QFETCH(QVariant, value);
-        CatalogueFixture f;
+        CatalogueFixture f(server_.get());
         const QString singer = QString::number(f.addSinger(QStringLiteral("singer"), QStringLiteral("s")));
         f.db->transaction([&] {
             std::vector<QVariantList> rows;
@@ -225,13 +247,13 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(qint64, chosen);
         QFETCH(bool, found);
-        CatalogueFixture f;
+        CatalogueFixture f(server_.get());
         f.addSong(QStringLiteral("song"), QStringLiteral("s"), stored, 1, 1);
         QCOMPARE(RoomCatalogue(*f.db).songList(selection(3, chosen)).size(), size_t(found ? 1 : 0));
     }
 
     void singerSongsFollowEditsOfTheSong() {
-        CatalogueFixture f;
+        CatalogueFixture f(server_.get());
         RoomCatalogue room(*f.db);
         const qint64 id = f.addSong(QStringLiteral("duet"), QStringLiteral("d"), QStringLiteral("12,34"), 1, 1);
         f.db->execute(QStringLiteral("update song set s_singer = ? where s_id = ?"), {QStringLiteral("56,12"), id});
@@ -252,7 +274,7 @@ private slots:
     }
 
     void busySingerListsTheirMostPlayed() {
-        CatalogueFixture f;
+        CatalogueFixture f(server_.get());
         RoomCatalogue room(*f.db);
         qint64 leastPlayed = 0;
         f.db->transaction([&] {
@@ -287,7 +309,7 @@ private slots:
     void singerInitialsFindSoloSongsOnly() {
         QFETCH(QString, typed);
         QFETCH(QStringList, expected);
-        CatalogueFixture f;
+        CatalogueFixture f(server_.get());
         const QString zhang = QString::number(f.addSinger(QStringLiteral("张三"), QStringLiteral("zs")));
         const QString li = QString::number(f.addSinger(QStringLiteral("李四"), QStringLiteral("ZL")));
         f.addSong(QStringLiteral("张三 solo"), QStringLiteral("a"), zhang, 1, 0, 1);
@@ -298,7 +320,7 @@ private slots:
     }
 
     void titlesWithQuotesAndWildcardsStayLiteral() {
-        CatalogueFixture f;
+        CatalogueFixture f(server_.get());
         RoomCatalogue room(*f.db);
         const QString title = QStringLiteral("Rock 'n' Roll 100%_ \"live\"");
         const qint64 id = f.addSong(title, QStringLiteral("rnr100%_"));
@@ -327,7 +349,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, stored);
         QFETCH(QString, shown);
-        CatalogueFixture f;
+        CatalogueFixture f(server_.get());
         f.db->insert(QStringLiteral("insert into singer(sg_id, sg_name) values(12, ?), (34, ?)"),
                      {QStringLiteral("张三"), QStringLiteral("李四")});
         Song song;
@@ -337,7 +359,7 @@ private slots:
     }
 
     void backgroundPlayWrapsRound() {
-        CatalogueFixture f;
+        CatalogueFixture f(server_.get());
         RoomCatalogue room(*f.db);
         QVERIFY(!room.nextSongAfter(0));
         const qint64 a = f.addSong(QStringLiteral("a"), QStringLiteral("a"));
@@ -352,7 +374,7 @@ private slots:
     }
 
     void singerWallShowsVisibleSingersNewestFirst() {
-        CatalogueFixture f;
+        CatalogueFixture f(server_.get());
         QList<qint64> female;
         for (int i = 0; i < 11; ++i)
             female << f.addSinger(QStringLiteral("女%1").arg(i), QStringLiteral("n"), 2);
@@ -373,23 +395,28 @@ private slots:
     void everyListReadsThroughAnIndex_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariantList>("params");
-        const auto add = [](const char *name, const Statement &s) { QTest::newRow(name) << s.sql << s.params; };
-        add("1 exact length", songListStatement(selection(1, 3)));
-        add("1 eight or more", songListStatement(selection(1, 8)));
-        add("1 eight or more, most played first", songListStatement(selection(1, 8), ListRoute::MostPlayed));
-        add("1 eight or more, probe", songListProbe(selection(1, 8)));
-        add("2 song initials", songListStatement(selection(2, "zh")));
-        add("2 song initials, most played first", songListStatement(selection(2, "zh"), ListRoute::MostPlayed));
-        add("2 song initials, probe", songListProbe(selection(2, "zh")));
-        add("3 singer", songListStatement(selection(3, 12)));
-        add("4 singer initials", songListStatement(selection(4, "zh")));
-        add("4 singer initials, most played first", songListStatement(selection(4, "zh"), ListRoute::MostPlayed));
-        add("4 singer initials, probe", songListProbe(selection(4, "zh")));
-        add("5 language", songListStatement(selection(5, 2)));
-        add("6 category", songListStatement(selection(6, 2)));
-        add("7 most played", songListStatement(selection(7)));
-        add("queue", waitingQueueStatement());
-        add("waiting check", waitingCheckStatement(3));
+        // A server runs no route probes: their rows are left out there.
+        const auto add = [](const char *name, const Statement &s) {
+            if (!s.sql.isEmpty())
+                QTest::newRow(name) << s.sql << s.params;
+        };
+        const Dialect d = dialect();
+        add("1 exact length", songListStatement(selection(1, 3), ListRoute::Matches, d));
+        add("1 eight or more", songListStatement(selection(1, 8), ListRoute::Matches, d));
+        add("1 eight or more, most played first", songListStatement(selection(1, 8), ListRoute::MostPlayed, d));
+        add("1 eight or more, probe", songListProbe(selection(1, 8), d));
+        add("2 song initials", songListStatement(selection(2, "zh"), ListRoute::Matches, d));
+        add("2 song initials, most played first", songListStatement(selection(2, "zh"), ListRoute::MostPlayed, d));
+        add("2 song initials, probe", songListProbe(selection(2, "zh"), d));
+        add("3 singer", songListStatement(selection(3, 12), ListRoute::Matches, d));
+        add("4 singer initials", songListStatement(selection(4, "zh"), ListRoute::Matches, d));
+        add("4 singer initials, most played first", songListStatement(selection(4, "zh"), ListRoute::MostPlayed, d));
+        add("4 singer initials, probe", songListProbe(selection(4, "zh"), d));
+        add("5 language", songListStatement(selection(5, 2), ListRoute::Matches, d));
+        add("6 category", songListStatement(selection(6, 2), ListRoute::Matches, d));
+        add("7 most played", songListStatement(selection(7), ListRoute::Matches, d));
+        add("queue", waitingQueueStatement(QStringLiteral("A12")));
+        add("waiting check", waitingCheckStatement(3, QStringLiteral("A12")));
         add("next song", nextSongStatement(3));
         add("song", songStatement(3));
         add("singer wall", visibleSingersStatement(2));
@@ -397,17 +424,73 @@ private slots:
     void everyListReadsThroughAnIndex() {
         QFETCH(QString, sql);
         QFETCH(QVariantList, params);
-        CatalogueFixture f;
-        // A whole table read row by row (a scan of a subquery's result is fine).
-        static const QRegularExpression fullScan(QStringLiteral("^SCAN (song|singer|vod|song_singer|spell)$"));
-        const Rows plan = f.db->query(QStringLiteral("explain query plan ") + sql, params);
+        CatalogueFixture f(server_.get());
+        // A whole table read row by row (a scan of a subquery's result is fine). PostgreSQL
+        // scans a small table whole by choice: told not to, it still does where no index serves.
+        static const QRegularExpression fileScan(QStringLiteral("^SCAN (song|singer|vod|song_singer|spell)$"));
+        static const QRegularExpression serverScan(QStringLiteral("Seq Scan on (song|singer|vod|song_singer|spell)\\b"));
+        if (f.db->dialect().isServer())
+            f.db->executeScript(QStringLiteral("set enable_seqscan = off;"));
+        const QStringList plan = f.db->plan(sql, params);
         QVERIFY(!plan.empty());
-        for (const Row &step : plan) {
-            const QString detail = step.text(QStringLiteral("detail"));
-            QVERIFY2(!fullScan.match(detail).hasMatch(), qPrintable(detail + QStringLiteral(" in ") + sql));
+        for (const QString &step : plan) {
+            const QRegularExpression &fullScan = f.db->dialect().isServer() ? serverScan : fileScan;
+            QVERIFY2(!fullScan.match(step.trimmed()).hasMatch(), qPrintable(step + QStringLiteral(" in ") + sql));
         }
+    }
+
+    void eachRoomSeesItsOwnQueue() {
+        CatalogueFixture f(server_.get());
+        RoomCatalogue a12(*f.db, QStringLiteral("A12"));
+        RoomCatalogue b7(*f.db, QStringLiteral("B7"));
+        RoomCatalogue alone(*f.db);
+        const qint64 song = f.addSong(QStringLiteral("s"), QStringLiteral("s"));
+        const qint64 first = a12.orderSong(song);
+        const qint64 second = a12.orderSong(song);
+        const qint64 other = b7.orderSong(song);
+        QCOMPARE(int(a12.waitingQueue().size()), 2);
+        QCOMPARE(b7.queueHead()->queue_id, other);
+        QVERIFY(!alone.queueHead());
+        QVERIFY(!alone.isWaiting(song));
+        // A room cannot start, move or remove another room's rows.
+        b7.markStarted(first);
+        b7.removeFromQueue(second);
+        b7.moveToFront(second);
+        QCOMPARE(a12.queueHead()->queue_id, first);
+        QCOMPARE(int(a12.waitingQueue().size()), 2);
+        // Ending a room empties its queue alone.
+        a12.clearQueue();
+        QVERIFY(!a12.queueHead());
+        QCOMPARE(b7.queueHead()->queue_id, other);
+    }
+
+    void movesFollowTheCataloguesClock() {
+        // Moves at the catalogue's clock: the later move is ahead even when both fall within
+        // one tick of the clock, and a move is later than one written earlier by a clock that
+        // ran ahead.
+        CatalogueFixture f(server_.get());
+        RoomCatalogue room(*f.db, QStringLiteral("A12"));
+        QList<qint64> rows;
+        for (const QString name : {"A", "B", "C", "D"})
+            rows << room.orderSong(f.addSong(name, name.toLower()));
+        room.moveToFront(rows[1], QDateTime::currentDateTime().addSecs(3600));
+        for (const int i : {2, 3, 0})
+            room.moveToFront(rows[i]);
+        QString order;
+        for (const QueueEntry &e : room.waitingQueue())
+            order += e.song.name;
+        QCOMPARE(order, QStringLiteral("ADCB"));
     }
 };
 
-QTEST_GUILESS_MAIN(RoomQueriesTest)
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    int failures = 0;
+    for (const auto backend : {RoomQueriesTest::Backend::File, RoomQueriesTest::Backend::Server}) {
+        RoomQueriesTest test(backend);
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    return failures;
+}
+
 #include "tst_room_queries.moc"
