@@ -72,6 +72,12 @@ void Room::default_keys(int code) {
     case key::Down:
         engine_.volume_down();
         break;
+    case key::F7:
+        engine_.key_down();
+        break;
+    case key::F8:
+        engine_.key_up();
+        break;
     default:
         break;
     }
