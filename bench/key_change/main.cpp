@@ -1,5 +1,5 @@
 // Key change figures:
-//   latency: key change → the shifted tone heard on the sound tap (within 1 % in a 30 ms
+//   latency: key change → the shifted tone heard on the sound tap (within 1 % in a 20 ms
 //   window), beside the version switch measured the same way (switch → new tone dominant);
 //   CPU: the sound chain alone on 120 s of sound, with the key shift out of the chain (what a
 //   song in its own key runs), in the chain at its own key (pitch 1.0), in the chain shifted,
@@ -76,14 +76,16 @@ bool load(Engine &engine, const QString &path) {
     return true;
 }
 
-bool hears(const Engine &engine, double hz) { return std::abs(engine.tone_frequency(30) - hz) <= 0.01 * hz; }
+// The tone heard in the newest 20 ms is `hz` within 1 % (the version switch is judged on
+// 20 ms windows too).
+bool hears(const Engine &engine, double hz) { return std::abs(engine.tone_frequency(20) - hz) <= 0.01 * hz; }
 
 struct Latencies {
     std::vector<double> joins, up, back, again, version;
 };
 
-// Each round, on a fresh song: key 0 → +2 (the shift joins the chain), +2 → +5, +5 → 0 and
-// 0 → +2 again (property changes of the shift in the chain), a version switch there and back.
+// Each round, on a fresh song: a version switch there and back, then key 0 → +2 (the shift
+// joins the chain), +2 → +5, +5 → 0 and 0 → +2 again (property changes of the shift).
 Latencies measure_latencies(const QString &path, int rounds) {
     Latencies result;
     for (int i = 0; i < rounds; ++i) {
@@ -96,16 +98,16 @@ Latencies measure_latencies(const QString &path, int rounds) {
             engine.set_key(key);
             into.push_back(wait_for([&] { return hears(engine, low * std::pow(2.0, key / 12.0)); }, 5000));
         };
-        shift(2, result.joins);
-        shift(5, result.up);
-        shift(0, result.back);
-        shift(2, result.again);
         for (int channel : {1, 0}) {
             settle();
             engine.select_channel(channel);
             const double tone = channel ? high : low;
             result.version.push_back(wait_for([&] { return engine.tone_power(tone, 20) > 0.5; }, 5000));
         }
+        shift(2, result.joins);
+        shift(5, result.up);
+        shift(0, result.back);
+        shift(2, result.again);
     }
     return result;
 }
