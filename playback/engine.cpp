@@ -311,6 +311,8 @@ void Engine::pause_resume() {
     read_state();
 }
 
+bool Engine::paused() const { return d->pipeline && d->pipeline->target() == Pipeline::Target::Paused; }
+
 void Engine::stop_playback() {
     if (d->playState == -1)
         return;

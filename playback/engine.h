@@ -65,6 +65,8 @@ public:
     int read_state(); // reads the pipeline's state into play_state and returns it
 
     void pause_resume();
+    // The song is paused (its pipeline was asked to pause); play_state is neither read nor changed.
+    bool paused() const;
     void stop_playback();
     // 0 or 1, changed live without a restart; runs the pipeline (a paused song plays again);
     // nothing while play_state is -1.
