@@ -171,7 +171,6 @@ Loudness measure_loudness(const QString &path, int channel, const std::atomic<bo
         return failed(probe.error);
 
     ElementHandle pipeline(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("loudness"))));
-    const auto stop = qScopeGuard([&] { gst_element_set_state(pipeline.get(), GST_STATE_NULL); });
     Meter meter;
     FlowMeter flow;
     ElementHandle sink = make_meter_sink(&meter);
@@ -183,6 +182,8 @@ Loudness measure_loudness(const QString &path, int channel, const std::atomic<bo
     audio.set_sides_of_one_stream(probe.kind != 0); // as the engine plays the file
     audio.set_channel(channel);
     Decoding decoding{GST_BIN(pipeline.get()), &audio};
+    // Whichever way this ends, the streaming threads stop before what they feed goes away.
+    const auto stop = qScopeGuard([&] { gst_element_set_state(pipeline.get(), GST_STATE_NULL); });
 
     g_object_set(source.get(), "location", QFile::encodeName(path).constData(), nullptr);
     gst_bin_add_many(GST_BIN(pipeline.get()), source.get(), decoder.get(), nullptr);
@@ -225,7 +226,7 @@ Loudness measure_loudness(const QString &path, int channel, const std::atomic<bo
     }
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);
 
-    Loudness result;
+    Loudness result; // read after the pipeline has stopped: nothing feeds the meter any more
     result.seconds = meter.seconds();
     if (result.seconds <= 0)
         return failed(QStringLiteral("the file has no sound"));
