@@ -108,10 +108,12 @@ void SingerForm::buildControls() {
     records->addWidget(del);
     auto *importSongs = makeButton(this, QStringLiteral("Command_import_songs"), QStringLiteral("导入歌曲目录"), 1215);
     auto *checkFiles = makeButton(this, QStringLiteral("Command_check_files"), QStringLiteral("检查歌曲文件"), 1215);
+    auto *loudness = makeButton(this, QStringLiteral("Command_loudness"), QStringLiteral("统一音量"), 1215);
     records->addWidget(importSongs);
     records->addWidget(checkFiles);
     auto *rooms = makeButton(this, QStringLiteral("Command_rooms"), QStringLiteral("房间点歌"), 1215);
     records->addWidget(rooms);
+    records->addWidget(loudness);
     records->addStretch();
     layout->addLayout(records, 5, 0, 1, 4);
 
@@ -142,6 +144,7 @@ void SingerForm::buildControls() {
     connect(importSongs, &QPushButton::clicked, this, &SingerForm::Command_import_songs_Click);
     connect(checkFiles, &QPushButton::clicked, this, &SingerForm::Command_check_files_Click);
     connect(rooms, &QPushButton::clicked, this, &SingerForm::Command_rooms_Click);
+    connect(loudness, &QPushButton::clicked, this, &SingerForm::Command_loudness_Click);
 }
 
 void SingerForm::placeWindow() { placeAtTopCentre(this, 9500, 3250 + 1500); }

@@ -1,7 +1,7 @@
 #pragma once
 // The singer window "f_singer", the staff program's main window: the singer grid, the
 // singer's fields and picture, add / correct / delete, the name search, the hide rule, the
-// picture-folder scan and the way into the song window.
+// picture-folder scan, the way into the song window and the catalogue-wide tools.
 
 #include "admin_context.h"
 
@@ -20,6 +20,7 @@ namespace admin {
 class CheckWindow;
 class ImportWindow;
 class RoomsWindow;
+class LoudnessWindow;
 class SongForm;
 
 class SingerForm : public QWidget {
@@ -44,6 +45,7 @@ public:
     void Command_convert_Click();
     void Command_import_songs_Click();
     void Command_check_files_Click();
+    void Command_loudness_Click();
     // Shows a song's record: its first singer becomes current and the song window opens on it.
     void openSong(qint64 songId);
     // The front desk's window of the house's rooms and their queues.
@@ -79,6 +81,7 @@ private:
     QPointer<ImportWindow> import_window_;
     QPointer<CheckWindow> check_window_;
     QPointer<RoomsWindow> rooms_window_;
+    QPointer<LoudnessWindow> loudness_window_;
 };
 
 } // namespace admin

@@ -1,10 +1,11 @@
 // The singer window's catalogue-wide tools: importing a folder of songs, checking the song
-// files, and opening a song's record from the check's list.
+// files, opening a song's record from the check's list, and one loudness for all songs.
 #include "singer_form.h"
 
 #include "check_window.h"
 #include "grid_rows.h"
 #include "import_window.h"
+#include "loudness_window.h"
 #include "song_form.h"
 
 #include <QTableView>
@@ -59,6 +60,25 @@ void SingerForm::Command_check_files_Click() {
         check_window_ = new CheckWindow(ctx_, options, [this](qint64 songId) { openSong(songId); }, this);
     }
     bringToFront(check_window_);
+}
+
+void SingerForm::Command_loudness_Click() {
+    if (!loudness_window_) {
+        loudness_window_ = new LoudnessWindow(ctx_, this);
+        connect(loudness_window_, &LoudnessWindow::volumesChanged, this, [this] {
+            if (!song_form_)
+                return;
+            ctx_.guarded([&] {
+                auto *grid = song_form_->findChild<QTableView *>(QStringLiteral("DataGrid1"));
+                const int row = grid ? currentRowOf(*grid) : -1;
+                song_form_->load_songs();
+                if (grid && row >= 0 && row < grid->model()->rowCount())
+                    setCurrentRow(*grid, row);
+                song_form_->show_song();
+            });
+        });
+    }
+    bringToFront(loudness_window_);
 }
 
 void SingerForm::openSong(qint64 songId) {

@@ -1,6 +1,7 @@
 #include "song_form.h"
 
 #include "form_controls.h"
+#include "loudness_run.h"
 #include "preview_player.h"
 
 #include "catalogue/settings.h"
@@ -135,6 +136,8 @@ void SongForm::buildControls() {
     fields->addWidget(pc.Command_browse, 7, 4);
     fields->addWidget(pc.Command_pause, 7, 5);
     fields->addWidget(pc.Command_fullscreen, 7, 6);
+    measure_ = makeButton(this, QStringLiteral("Command_measure"), QStringLiteral("测量音量"), 1215);
+    fields->addWidget(measure_, 7, 7);
 
     auto *add = makeButton(this, QStringLiteral("Command_add"), QStringLiteral("增加歌曲"), 1215);
     auto *cor = makeButton(this, QStringLiteral("Command_cor"), QStringLiteral("确认修改"), 1215);
@@ -189,6 +192,21 @@ void SongForm::buildControls() {
     outer->addWidget(grid_, 1);
 
     preview_ = new PreviewPlayer(ctx_, pc, this);
+    loudness_ = new LoudnessRun(ctx_.catalogue.database(), ctx_.state.data_folder,
+                                ctx_.installation.settings.channel_mode, this);
+    connect(measure_, &QPushButton::clicked, this, &SongForm::Command_measure_Click);
+    connect(loudness_, &LoudnessRun::measured, this,
+            [this](qint64, double, int volume) { volume_->setText(QString::number(volume)); });
+    connect(loudness_, &LoudnessRun::silent, this, [this] {
+        ctx_.notifier.message(QStringLiteral("这首歌曲的声音太轻, 无法测量, 相对音量不变"));
+    });
+    connect(loudness_, &LoudnessRun::failed, this, [this](const LoudnessFailure &failure) {
+        ctx_.notifier.message(QStringLiteral("无法测量音量: %1").arg(failure.reason));
+    });
+    connect(loudness_, &LoudnessRun::storeFailed, this, [this](const QString &message) {
+        ctx_.notifier.message(QStringLiteral("无法保存测量结果: %1").arg(message));
+    });
+    connect(loudness_, &LoudnessRun::finished, this, [this] { measure_->setEnabled(true); });
     connect(type_, &QButtonGroup::idToggled, this, [this] { Option3_Click(); });
     connect(searchButton, &QPushButton::clicked, this, &SongForm::Command_search_Click);
     connect(convert, &QPushButton::clicked, this, &SongForm::Command_convert_Click);
@@ -276,6 +294,26 @@ void SongForm::Text_file_LostFocus() {
         return;
     ctx_.notifier.message(QStringLiteral("文件错误，该文件不存在，请重新输入"));
     preview_->Command_open_Click();
+}
+
+void SongForm::Command_measure_Click() {
+    if (loudness_->running())
+        return;
+    catalogue::SongToMeasure song;
+    // Kept in the catalogue only when it is the chosen song's stored file that is measured.
+    const int row = currentRow();
+    if (row >= 0 && model_->cell(row, col::kFile).toString() == file_->text())
+        song.id = currentSongId().value_or(0);
+    song.title = name_->text();
+    song.songfile = file_->text();
+    song.sing_channel = sing_->text();
+    song.music_channel = music_->text();
+    LoudnessRun::Options options;
+    options.target_lufs = targetLoudness(ctx_.installation.settings);
+    options.set_volume = false; // the field is filled; 确认修改 saves it
+    if (!ctx_.guarded([&] { loudness_->start({song}, options); }))
+        return;
+    measure_->setEnabled(false);
 }
 
 void SongForm::closeEvent(QCloseEvent *event) {

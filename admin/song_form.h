@@ -13,11 +13,13 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QScrollBar;
 class QTableView;
 
 namespace admin {
 
+class LoudnessRun;
 class PreviewPlayer;
 
 class SongForm : public QWidget {
@@ -37,6 +39,11 @@ public:
     void Command_del_Click();
     void Command_search_Click();
     void Command_convert_Click();
+    // Measures the loudness of the file in the fields, on the version the room starts songs
+    // on, and fills the volume field with the volume for the target loudness (saved by
+    // 确认修改). Runs off the UI thread; the button waits meanwhile.
+    void Command_measure_Click();
+    LoudnessRun &loudness() const { return *loudness_; }
 
     PreviewPlayer &preview() const { return *preview_; }
 
@@ -75,6 +82,8 @@ private:
     QLineEdit *file_ = nullptr;
     QCheckBox *delete_file_ = nullptr;
     PreviewPlayer *preview_ = nullptr;
+    LoudnessRun *loudness_ = nullptr;
+    QPushButton *measure_ = nullptr;
     int song_language_ = 1;
     int song_type_ = 0;
 };

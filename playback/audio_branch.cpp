@@ -46,13 +46,14 @@ bool AudioBranch::build_chain() {
     if (!linked)
         --added; // the element the bin refused is not in it
     for (size_t i = 0; linked && i + 1 < std::size(chain); ++i) {
-        linked = gst_element_link(chain[i], chain[i + 1]);
+        linked = chain[i] == mix_.get() ? key_.link(chain[i], chain[i + 1]) : gst_element_link(chain[i], chain[i + 1]);
         if (!linked)
             qCWarning(lcPlayback) << "Cannot link the sound chain at" << GST_OBJECT_NAME(chain[i]);
     }
     if (!linked) {
         // Nothing half-built stays behind: a sink left in the pipeline would wait for data
         // forever, and the next try would find its names taken.
+        key_.detach();
         for (size_t i = 0; i < added; ++i) {
             gst_element_set_state(chain[i], GST_STATE_NULL);
             gst_bin_remove(bin_, chain[i]);

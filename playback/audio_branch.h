@@ -1,8 +1,9 @@
 #pragma once
 // The sound side of a pipeline. Every decoded audio stream enters one input-selector; after
-// it an audiochannelmix picks a side of a stereo stream, a volume element sets the level,
-// and the output sink plays it:
-//   selector ! audioconvert ! audiochannelmix ! volume ! audioconvert ! audioresample ! sink
+// it an audiochannelmix picks a side of a stereo stream, the key shift (only while the key is
+// not 0, see key_shift.h) changes the key, a volume element sets the level, and the output
+// sink plays it:
+//   selector ! audioconvert ! audiochannelmix ! [key shift] ! volume ! audioconvert ! audioresample ! sink
 // With two or more streams, channel n is the n-th stream in stream-id order (both sides
 // heard); with one stream of an MPEG song, channel 0 is its left side and 1 its right, each
 // heard on both speakers; the one stream of any other file is heard as it is. Both choices
@@ -12,6 +13,7 @@
 
 #include "flow_meter.h"
 #include "gst_handle.h"
+#include "key_shift.h"
 
 #include <QString>
 
@@ -24,11 +26,13 @@ class AudioBranch {
 public:
     // `flow` counts the buffers that reach the sink.
     AudioBranch(GstBin *bin, ElementHandle sink, FlowMeter flow)
-        : bin_(bin), sink_(std::move(sink)), flow_(std::move(flow)) {}
+        : bin_(bin), sink_(std::move(sink)), flow_(std::move(flow)), key_(bin) {}
     bool add_stream(GstPad *decoded); // streaming thread
     void set_channel(int channel);    // 0 or 1
     void set_gain(double gain);       // linear factor
     void set_sides_of_one_stream(bool sides);
+    void set_key(int semitones) { key_.set(semitones); } // see KeyShift
+    bool key_shifting() const { return key_.shifting(); }
     bool present() const;
     int stream_count() const;
 
@@ -43,6 +47,7 @@ private:
     GstBin *bin_; // the pipeline, which owns this branch's elements too
     ElementHandle sink_, selector_, mix_, volume_;
     FlowMeter flow_;
+    KeyShift key_;
     std::vector<Stream> streams_;
     int channel_ = 0;
     double gain_ = 1.0;

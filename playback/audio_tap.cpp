@@ -28,6 +28,12 @@ void AudioTap::push(const float *samples, int frames, int channels, int rate) {
 void AudioTap::clear() {
     std::lock_guard lock(mutex_);
     end_ = filled_ = 0;
+    seen_ = 0;
+}
+
+double AudioTap::seconds_seen() const {
+    std::lock_guard lock(mutex_);
+    return rate_ > 0 ? double(seen_) / rate_ : 0.0;
 }
 
 long long AudioTap::frames_seen() const {
@@ -44,6 +50,28 @@ double AudioTap::level_db(int windowMs) const {
         energy += x * x;
     }
     return count && energy > 0 ? 10.0 * std::log10(energy / double(count)) : -200.0;
+}
+
+double AudioTap::frequency(int windowMs) const {
+    std::lock_guard lock(mutex_);
+    if (rate_ <= 0 || windowMs <= 0)
+        return 0;
+    const size_t count = std::min(filled_, size_t(double(rate_) * windowMs / 1000.0));
+    const size_t start = (end_ + ring_.size() - count) % ring_.size();
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (size_t i = 1; i < count; ++i) {
+        const double before = ring_[(start + i - 1) % ring_.size()];
+        const double now = ring_[(start + i) % ring_.size()];
+        if (before < 0 && now >= 0) {
+            const double at = double(i - 1) + before / (before - now); // where the line crosses 0
+            if (first < 0)
+                first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    return crossings >= 3 && last > first ? (crossings - 1) * rate_ / (last - first) : 0.0;
 }
 
 double AudioTap::tone_power(double hz, int windowMs) const {

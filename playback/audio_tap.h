@@ -17,7 +17,11 @@ public:
     double tone_power(double hz, int windowMs) const;
     // Loudness of the newest `windowMs`: RMS in dB below full scale (-inf dB is reported as -200).
     double level_db(int windowMs) const;
-    long long frames_seen() const;
+    // The frequency of the tone in the newest `windowMs`, from the time between its first and
+    // last rising zero crossing (interpolated between samples); 0 with fewer than three crossings.
+    double frequency(int windowMs) const;
+    long long frames_seen() const; // since the last clear()
+    double seconds_seen() const;
 
 private:
     mutable std::mutex mutex_;

@@ -2,6 +2,7 @@
 
 #include "audio_output.h"
 #include "audio_tap.h"
+#include "key_shift.h"
 #include "media_probe.h"
 #include "pipeline.h"
 #include "playback_log.h"
@@ -59,6 +60,8 @@ struct Engine::Impl {
     int playState = -1;
     int mediaKind = 0;
     int volume = 0;
+    int key = 0;
+    bool keyMissingSaid = false;
     int completion = 0;
     QString lastError;
     bool frameSeen = false;
@@ -190,6 +193,7 @@ int Engine::build_graph(const QString &path) {
     d->completion = 0;
     d->lastError.clear();
     d->volume = 0; // a new graph starts at full volume
+    d->key = 0;    // and in the song's own key
     if (!d->initError.isEmpty()) {
         d->lastError = d->initError;
         return 0;
@@ -307,6 +311,8 @@ void Engine::pause_resume() {
     read_state();
 }
 
+bool Engine::paused() const { return d->pipeline && d->pipeline->target() == Pipeline::Target::Paused; }
+
 void Engine::stop_playback() {
     if (d->playState == -1)
         return;
@@ -353,6 +359,24 @@ int Engine::song_volume(double percent) {
     return int(std::clamp(level, 1.0, double(fullLevel))) - fullLevel;
 }
 
+int Engine::key() const { return d->key; }
+
+void Engine::set_key(int semitones) {
+    if (d->playState == -1)
+        return;
+    if (!KeyShift::available()) {
+        if (!std::exchange(d->keyMissingSaid, true))
+            qCWarning(lcPlayback) << "The key cannot change: GStreamer's pitch element (soundtouch) is missing";
+        return;
+    }
+    d->key = std::clamp(semitones, lowest_key, highest_key);
+    if (d->pipeline)
+        d->pipeline->set_key(d->key);
+}
+
+void Engine::key_up() { set_key(d->key + 1); }
+void Engine::key_down() { set_key(d->key - 1); }
+
 EngineOptions::Audio Engine::sound_output() const { return d->output.chosen(); }
 int Engine::completion_code() const { return d->completion; }
 QString Engine::last_error() const { return d->lastError; }
@@ -391,5 +415,7 @@ Pipeline *current_pipeline(const Engine &engine) { return engine.d->pipeline.get
 
 double Engine::tone_power(double hz, int windowMs) const { return d->tap->tone_power(hz, windowMs); }
 double Engine::sound_level(int windowMs) const { return d->tap->level_db(windowMs); }
+double Engine::tone_frequency(int windowMs) const { return d->tap->frequency(windowMs); }
+double Engine::sound_seconds() const { return d->tap->seconds_seen(); }
 
 } // namespace playback

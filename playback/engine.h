@@ -65,6 +65,8 @@ public:
     int read_state(); // reads the pipeline's state into play_state and returns it
 
     void pause_resume();
+    // The song is paused (its pipeline was asked to pause); play_state is neither read nor changed.
+    bool paused() const;
     void stop_playback();
     // 0 or 1, changed live without a restart; runs the pipeline (a paused song plays again);
     // nothing while play_state is -1.
@@ -74,6 +76,17 @@ public:
     int volume() const; // hundredths of a decibel, -10000 (silent) .. 0 (full); a new graph starts at 0
     void set_volume(int hundredthsDb); // nothing while play_state is -1
     static int song_volume(double percent); // the song volume rule: percent of full → hundredths of a dB
+
+    // The key in semitones, lowest_key .. highest_key; the tempo stays. A new graph starts at 0
+    // and the version switch keeps it. key_up/key_down move it one semitone and stop at the
+    // ends; all three do nothing while play_state is -1, or when GStreamer's pitch element is
+    // missing (said once in the log). Heard at once while the song plays.
+    static constexpr int lowest_key = -6;
+    static constexpr int highest_key = 6;
+    int key() const;
+    void set_key(int semitones);
+    void key_up();
+    void key_down();
 
     // Where the newest graph's sound goes: Device only when a real sound output opened; Null
     // when asked for, or when Device was asked for and no output could be opened; Tap.
@@ -98,6 +111,11 @@ public:
     double tone_power(double hz, int windowMs = 200) const;
     // Audio::Tap only: loudness of the newest `windowMs` of sound, RMS in dB below full scale.
     double sound_level(int windowMs = 200) const;
+    // Audio::Tap only: the frequency of the tone heard in the newest `windowMs` (Hz, from its
+    // zero crossings; 0 when there is no tone to count).
+    double tone_frequency(int windowMs = 200) const;
+    // Audio::Tap only: seconds of sound that reached the output since the graph was built.
+    double sound_seconds() const;
 
 signals:
     // All of them arrive on a later turn of the event loop, and never for a released graph.

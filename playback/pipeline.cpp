@@ -262,6 +262,8 @@ bool Pipeline::reached_playing() const {
 void Pipeline::set_channel(int channel) { audio_->set_channel(channel); }
 void Pipeline::set_gain(double gain) { audio_->set_gain(gain); }
 void Pipeline::set_sides_of_one_stream(bool sides) { audio_->set_sides_of_one_stream(sides); }
+void Pipeline::set_key(int semitones) { audio_->set_key(semitones); }
+bool Pipeline::key_shifting() const { return audio_->key_shifting(); }
 int Pipeline::audio_streams() const { return audio_->stream_count(); }
 QSize Pipeline::video_size() const { return video_->display_size(); }
 

@@ -61,6 +61,8 @@ public:
     void set_channel(int channel);
     void set_gain(double gain);
     void set_sides_of_one_stream(bool sides);
+    void set_key(int semitones);
+    bool key_shifting() const; // the key shift is in the sound chain now
     int audio_streams() const;
     QSize video_size() const;
 

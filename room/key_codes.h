@@ -17,12 +17,14 @@ inline constexpr int Digit0 = 48; // '0' .. '9' are 48 .. 57
 inline constexpr int Digit9 = 57;
 inline constexpr int LetterT = 84;
 inline constexpr int LetterX = 88;
-inline constexpr int F1 = 112;    // F1 .. F6 are 112 .. 117
+inline constexpr int F1 = 112;    // F1 .. F8 are 112 .. 119
 inline constexpr int F2 = 113;
 inline constexpr int F3 = 114;
 inline constexpr int F4 = 115;
 inline constexpr int F5 = 116;
 inline constexpr int F6 = 117;
+inline constexpr int F7 = 118;    // key one semitone down
+inline constexpr int F8 = 119;    // key one semitone up
 } // namespace key
 
 // The room key code of a Qt key (Qt::Key_*), or 0 when the room has no use for it.

@@ -1,5 +1,6 @@
 #include "room.h"
 #include "key_codes.h"
+#include "osd.h"
 #include "play_screen.h"
 #include "playlist_screen.h"
 #include "power_off.h"
@@ -29,12 +30,16 @@ Room::Room(QWidget *canvas, catalogue::Database &db, playback::Engine &engine, N
     state_.video_hidden = true;
     engine_.set_play_state(-1);
     registerRoomScreens(screens_);
+    osd_ = new Osd(*this, canvas->window());
 }
 
 Room::~Room() {
+    delete osd_; // it reads the room; the window it lives on may outlast the room
     if (pointer_hidden_)
         QGuiApplication::restoreOverrideCursor();
 }
+
+Osd *Room::osd() const { return osd_; }
 
 PlayScreen *Room::playScreen() { return qobject_cast<PlayScreen *>(screens_.screen(QStringLiteral("f_play"))); }
 
@@ -46,16 +51,23 @@ void Room::start() {
 }
 
 void Room::default_keys(int code) {
+    const auto shown = [this](Osd::Act act) {
+        if (osd_)
+            osd_->showAct(act);
+    };
     switch (code) {
     case key::F1:
         engine_.select_channel(state_.sing_channel);
         state_.channel_mode = QStringLiteral("0");
+        shown(Osd::Act::Vocal);
         break;
     case key::F2:
         engine_.select_channel(state_.music_channel);
         state_.channel_mode = QStringLiteral("1");
+        shown(Osd::Act::Accompaniment);
         break;
     case key::F3:
+        shown(Osd::Act::Skip); // before the skip: the next song may open with a message
         engine_.stop_playback();
         if (PlayScreen *play = playScreen())
             play->play();
@@ -65,12 +77,23 @@ void Room::default_keys(int code) {
         break;
     case key::F5:
         engine_.pause_resume();
+        shown(Osd::Act::PauseResume);
         break;
     case key::Up:
         engine_.volume_up();
+        shown(Osd::Act::VolumeUp);
         break;
     case key::Down:
         engine_.volume_down();
+        shown(Osd::Act::VolumeDown);
+        break;
+    case key::F7:
+        engine_.key_down();
+        shown(Osd::Act::KeyDown);
+        break;
+    case key::F8:
+        engine_.key_up();
+        shown(Osd::Act::KeyUp);
         break;
     default:
         break;

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <exception>
@@ -25,6 +26,7 @@ class EngineError;
 
 namespace room {
 
+class Osd;
 class PowerOff;
 class PlayScreen;
 class Screen;
@@ -54,6 +56,8 @@ public:
         return artwork_.image(name, size);
     }
     PlayScreen *playScreen();
+    // The on-screen display over the video and the menus (osd.h).
+    Osd *osd() const;
 
     // Start-up: the play screen out of sight, then the welcome screen.
     void start();
@@ -118,6 +122,7 @@ private:
     PowerOff &power_off_;
     ui::ArtworkCache artwork_;
     ScreenManager screens_;
+    QPointer<Osd> osd_; // a child of the canvas's window
     bool pointer_hidden_ = false;
     bool power_off_asked_ = false; // a power-off request waits for the system's answer
 };

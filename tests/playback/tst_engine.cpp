@@ -97,6 +97,7 @@ private slots:
     void volumeSteps_data();
     void volumeSteps();
     void pauseResumeChannelAndStop();
+    void keyShiftJoinsTheChainOnlyWhenTheSongIsShifted();
     void endOfStreamSetsCompletion_data();
     void endOfStreamSetsCompletion();
     void seekMovesPosition_data();
@@ -247,10 +248,12 @@ void EngineTest::operationsIgnoredWhilePlayStateIsMinusOne() {
     engine.volume_up();
     engine.volume_down();
     engine.set_volume(-3000);
+    engine.key_up();
     engine.stop_playback();
     QCOMPARE(engine.play_state(), -1);
     QVERIFY(engine.has_graph());
     QCOMPARE(engine.volume(), 0);
+    QCOMPARE(engine.key(), 0);
     QCOMPARE(engine.read_state(), 0); // never run
 }
 
@@ -317,6 +320,45 @@ void EngineTest::pauseResumeChannelAndStop() {
     engine.pause_resume(); // nothing to act on, and no crash
     engine.select_channel(0);
     QCOMPARE(engine.read_state(), 0);
+}
+
+// A song in its own key has the sound chain it had before keys could change. The first shift
+// links the key shift in while the song plays, or once it runs again after a pause, or once
+// it is ready when asked while it opens; back in its own key the song keeps the shift (at
+// pitch 1.0) to its end; the next song starts without it.
+void EngineTest::keyShiftJoinsTheChainOnlyWhenTheSongIsShifted() {
+    Engine engine(null_audio());
+    QVERIFY(testmedia::load(engine, "dvd.vob"));
+    engine.select_channel(0);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.position() > 0.5, 15000);
+    QVERIFY(!playback::current_pipeline(engine)->key_shifting());
+    engine.set_key(0);
+    QVERIFY(!playback::current_pipeline(engine)->key_shifting());
+
+    engine.pause_resume();
+    engine.set_key(-2);
+    QCOMPARE(engine.key(), -2);
+    engine.pause_resume();
+    QTRY_VERIFY_WITH_TIMEOUT(playback::current_pipeline(engine)->key_shifting(), 15000);
+    engine.key_up();
+    engine.key_up();
+    QCOMPARE(engine.key(), 0);
+    QVERIFY(playback::current_pipeline(engine)->key_shifting());
+    const double at = engine.position();
+    QTRY_VERIFY_WITH_TIMEOUT(engine.position() > at + 1.0, 15000); // the song goes on
+    QCOMPARE(engine.completion_code(), 0);
+
+    engine.stop_playback();
+    const QString path = testmedia::path("dvd.vob");
+    QVERIFY(engine.build_graph(path) && engine.connect_source(path));
+    QCOMPARE(engine.key(), 0);
+    QSignalSpy ready(&engine, &Engine::rendered);
+    engine.start_render(path);
+    engine.key_up(); // while the song opens
+    engine.select_channel(0);
+    QVERIFY(ready.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(playback::current_pipeline(engine)->key_shifting(), 15000);
+    QCOMPARE(engine.key(), 1);
 }
 
 void EngineTest::endOfStreamSetsCompletion_data() {

@@ -1,14 +1,24 @@
 // The vocal/accompaniment choice proven by ear: the engine's sound tap measures which tone
 // is heard before and after a live switch, and after a switch from pause; then the song's
-// end is reported. Also run with QT_NO_GLIB=1, where the bus is polled instead of watched.
+// end is reported. The volume and the key are measured the same way. Also run with QT_NO_GLIB=1, where the bus is polled instead of watched.
 
 #include "media.h"
 
 #include <QSignalSpy>
+
+#include <cmath>
 #include <QTest>
 
 using playback::Engine;
 using playback::EngineOptions;
+
+namespace {
+// The tone heard is `hz` within 1 %.
+bool hearsFrequency(const Engine &engine, double hz) {
+    const double heard = engine.tone_frequency(300);
+    return std::abs(heard - hz) <= 0.01 * hz;
+}
+} // namespace
 
 class SoundTest : public QObject {
     Q_OBJECT
@@ -18,6 +28,10 @@ private slots:
     void otherFormatPlaysItsSoundAsItIs();
     void volumeReachesTheOutput_data();
     void volumeReachesTheOutput();
+    void keyChangesThePitch_data();
+    void keyChangesThePitch();
+    void keyKeepsTheTempo();
+    void newSongStartsInItsOwnKey();
 };
 
 void SoundTest::versionChoice_data() {
@@ -103,6 +117,79 @@ void SoundTest::volumeReachesTheOutput() {
     QCOMPARE(engine.volume(), volume);
     const auto drop = [&] { return full - engine.sound_level(); };
     QTRY_VERIFY_WITH_TIMEOUT(drop() >= leastDrop && drop() <= mostDrop, 15000);
+}
+
+// Both versions of both kinds of file: the chosen version's tone moves by the key, live, and
+// stays moved across a version switch.
+void SoundTest::keyChangesThePitch_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<double>("shiftedHz");
+    QTest::addColumn<double>("otherVersionShiftedHz");
+    QTest::newRow("VideoCD vocal side, 2 up") << "vcd.dat" << 0 << 2 << 493.9 << 987.8;
+    QTest::newRow("VideoCD accompaniment side, 3 down") << "vcd.dat" << 1 << -3 << 740.0 << 370.0;
+    QTest::newRow("MPEG-2 first stream, 3 down") << "dvd.vob" << 0 << -3 << 370.0 << 740.0;
+    QTest::newRow("MPEG-2 second stream, 2 up") << "dvd.vob" << 1 << 2 << 987.8 << 493.9;
+}
+
+void SoundTest::keyChangesThePitch() {
+    QFETCH(QString, file);
+    QFETCH(int, channel);
+    QFETCH(int, key);
+    QFETCH(double, shiftedHz);
+    QFETCH(double, otherVersionShiftedHz);
+    Engine engine(testmedia::with_audio(EngineOptions::Audio::Tap));
+    QVERIFY(testmedia::load(engine, file));
+    engine.select_channel(channel);
+    const double ownHz = channel == 0 ? 440.0 : 880.0;
+    QTRY_VERIFY_WITH_TIMEOUT(hearsFrequency(engine, ownHz), 15000);
+    QCOMPARE(engine.key(), 0);
+
+    engine.set_key(key);
+    QCOMPARE(engine.key(), key);
+    QTRY_VERIFY_WITH_TIMEOUT(hearsFrequency(engine, shiftedHz), 15000);
+
+    engine.select_channel(1 - channel); // the other version, in the same key
+    QTRY_VERIFY_WITH_TIMEOUT(hearsFrequency(engine, otherVersionShiftedHz), 15000);
+    QCOMPARE(engine.key(), key);
+
+    engine.set_key(0); // back to the song's own key
+    QTRY_VERIFY_WITH_TIMEOUT(hearsFrequency(engine, channel == 0 ? 880.0 : 440.0), 15000);
+}
+
+// A shifted song lasts as long as the song: the shift changes the pitch, not the tempo. The
+// sound that reaches the output from start to end is the file's length of sound.
+void SoundTest::keyKeepsTheTempo() {
+    Engine engine(testmedia::with_audio(EngineOptions::Audio::Tap));
+    QVERIFY(testmedia::load(engine, "dvd.vob"));
+    engine.set_key(Engine::highest_key);
+    engine.select_channel(0);
+    QTRY_VERIFY_WITH_TIMEOUT(hearsFrequency(engine, 440.0 * std::sqrt(2.0)), 15000);
+    QSignalSpy completed(&engine, &Engine::completed);
+    QVERIFY(completed.wait(30000));
+    QVERIFY2(std::abs(engine.sound_seconds() - engine.duration()) < 0.25,
+             qPrintable(QStringLiteral("%1 s of sound for a song of %2 s").arg(engine.sound_seconds()).arg(engine.duration())));
+}
+
+// Each song starts in its own key; the key stops at its ends.
+void SoundTest::newSongStartsInItsOwnKey() {
+    Engine engine(testmedia::with_audio(EngineOptions::Audio::Tap));
+    QVERIFY(testmedia::load(engine, "vcd.dat"));
+    engine.select_channel(0);
+    for (int i = 0; i < 10; ++i)
+        engine.key_down();
+    QCOMPARE(engine.key(), Engine::lowest_key);
+    QTRY_VERIFY_WITH_TIMEOUT(hearsFrequency(engine, 440.0 / std::sqrt(2.0)), 15000);
+
+    engine.stop_playback();
+    QVERIFY(testmedia::load(engine, "vcd.dat"));
+    QCOMPARE(engine.key(), 0);
+    engine.select_channel(0);
+    QTRY_VERIFY_WITH_TIMEOUT(hearsFrequency(engine, 440.0), 15000);
+    for (int i = 0; i < 10; ++i)
+        engine.key_up();
+    QCOMPARE(engine.key(), Engine::highest_key);
 }
 
 QTEST_GUILESS_MAIN(SoundTest) // a QCoreApplication: the bus must be heard without widgets too

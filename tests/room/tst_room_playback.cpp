@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <cmath>
+
 using Audio = playback::EngineOptions::Audio;
 
 namespace {
@@ -42,6 +44,7 @@ private slots:
     void skipQuitOrOrderWhileASongOpens_data();
     void skipQuitOrOrderWhileASongOpens();
     void channelChoiceCarriesOverToTheNextSong();
+    void keyKeysShiftTheSongAndTheNextStartsInItsOwnKey();
     void queueScreenGivesTheFocusBackWhenASongStarts();
     void fromTheWelcomeScreenToSoundAndPicture();
 };
@@ -404,6 +407,40 @@ void RoomPlaybackTest::channelChoiceCarriesOverToTheNextSong() {
     fx.press(Qt::Key_F1);
     QTRY_VERIFY_WITH_TIMEOUT(fx.engine->tone_power(880) > 0.5, kPlayTimeout); // B's vocal
     QCOMPARE(fx.room->state().channel_mode, QStringLiteral("0"));
+}
+
+// F8 and F7 move the key a semitone up and down on any screen; the version switch keeps the
+// key; the next song starts in its own key.
+void RoomPlaybackTest::keyKeysShiftTheSongAndTheNextStartsInItsOwnKey() {
+    RoomFixture fx(Audio::Tap);
+    const qint64 a = fx.addSong(QStringLiteral("A")); // vocal 440 Hz, accompaniment 880 Hz
+    const qint64 b = fx.addSong(QStringLiteral("B"), QStringLiteral("dvd.vob"));
+    fx.start();
+    fx.room->catalogue().orderSong(a);
+    fx.room->catalogue().orderSong(b);
+    fx.press(Qt::Key_Return);
+    fx.engine->set_play_state(0);
+    playScreen(fx)->play();
+    const auto hears = [&fx](double hz) { return std::abs(fx.engine->tone_frequency(300) - hz) <= 0.01 * hz; };
+    QTRY_VERIFY_WITH_TIMEOUT(hears(440.0), kPlayTimeout);
+
+    fx.press({Qt::Key_F8, Qt::Key_F8});
+    QCOMPARE(fx.engine->key(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(hears(493.9), kPlayTimeout);
+    fx.press(Qt::Key_F2);
+    QTRY_VERIFY_WITH_TIMEOUT(hears(987.8), kPlayTimeout);
+    QCOMPARE(fx.engine->key(), 2);
+    fx.press({Qt::Key_F7, Qt::Key_F7, Qt::Key_F7, Qt::Key_F7, Qt::Key_F7});
+    QCOMPARE(fx.engine->key(), -3);
+    QTRY_VERIFY_WITH_TIMEOUT(hears(740.0), kPlayTimeout);
+
+    fx.press(Qt::Key_F3);
+    QCOMPARE(playScreen(fx)->songName(), QStringLiteral("B"));
+    QCOMPARE(fx.engine->key(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(playScreen(fx)->isPlayingSong(), kPlayTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(hears(880.0), kPlayTimeout); // B's accompaniment, in its own key
+    QCOMPARE(fx.focusedName(), QStringLiteral("f_main"));
+    QVERIFY(fx.notifier.messages.isEmpty());
 }
 
 // The queue screen is never the active menu: when the next song starts while it is in front,

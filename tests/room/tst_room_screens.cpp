@@ -133,6 +133,8 @@ void RoomScreensTest::keyCodes_data() {
     QTest::addColumn<int>("code");
     QTest::newRow("F1") << int(Qt::Key_F1) << 112;
     QTest::newRow("F6") << int(Qt::Key_F6) << 117;
+    QTest::newRow("F7: key down") << int(Qt::Key_F7) << 118;
+    QTest::newRow("F8: key up") << int(Qt::Key_F8) << 119;
     QTest::newRow("up") << int(Qt::Key_Up) << 38;
     QTest::newRow("down") << int(Qt::Key_Down) << 40;
     QTest::newRow("page up") << int(Qt::Key_PageUp) << 33;
@@ -576,11 +578,12 @@ void RoomScreensTest::playbackKeysDoNothingBeforeTheFirstOrder() {
     fx.start();
     fx.press(Qt::Key_Return);
     const int volume = fx.engine->volume();
-    for (Qt::Key key : {Qt::Key_F3, Qt::Key_F5, Qt::Key_Up, Qt::Key_Down, Qt::Key_A}) {
+    for (Qt::Key key : {Qt::Key_F3, Qt::Key_F5, Qt::Key_Up, Qt::Key_Down, Qt::Key_F7, Qt::Key_F8, Qt::Key_A}) {
         fx.press(key);
         QCOMPARE(fx.engine->play_state(), -1);
         QVERIFY(!fx.engine->has_graph());
         QCOMPARE(fx.engine->volume(), volume);
+        QCOMPARE(fx.engine->key(), 0);
     }
     // F1 and F2 still choose the channel later songs start on.
     fx.press(Qt::Key_F2);

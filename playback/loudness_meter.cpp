@@ -1,0 +1,243 @@
+#include "loudness_meter.h"
+
+#include "audio_branch.h"
+#include "flow_meter.h"
+#include "gst_handle.h"
+#include "media_probe.h"
+#include "playback_log.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <ebur128.h>
+#include <gst/app/gstappsink.h>
+#include <gst/audio/audio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace playback {
+
+namespace {
+
+constexpr GstClockTime lookEvery = 200 * GST_MSECOND;
+constexpr qint64 stillLimitMs = 10000; // no data moving for this long: the file is stuck
+
+// libebur128's state, fed from the sound output's streaming thread.
+class Meter {
+public:
+    ~Meter() {
+        if (state_)
+            ebur128_destroy(&state_);
+    }
+    void add(const float *samples, size_t frames, unsigned channels, unsigned long rate) {
+        std::lock_guard lock(mutex_);
+        if (!state_) {
+            state_ = ebur128_init(channels, rate, EBUR128_MODE_I);
+        } else if (channels != channels_ || rate != rate_) {
+            ebur128_change_parameters(state_, channels, rate);
+        }
+        channels_ = channels;
+        rate_ = rate;
+        if (state_ && ebur128_add_frames_float(state_, samples, frames) == EBUR128_SUCCESS)
+            seconds_ += double(frames) / double(rate);
+    }
+    double seconds() const {
+        std::lock_guard lock(mutex_);
+        return seconds_;
+    }
+    // LUFS; -inf when everything measured was below the gate (silence).
+    double integrated() const {
+        std::lock_guard lock(mutex_);
+        double lufs = -HUGE_VAL;
+        if (state_)
+            ebur128_loudness_global(state_, &lufs);
+        return lufs;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    ebur128_state *state_ = nullptr;
+    unsigned channels_ = 0;
+    unsigned long rate_ = 0;
+    double seconds_ = 0;
+};
+
+GstFlowReturn take_sound(GstAppSink *sink, gpointer data) {
+    auto *meter = static_cast<Meter *>(data);
+    SampleHandle sample(gst_app_sink_pull_sample(sink));
+    if (!sample)
+        return GST_FLOW_EOS;
+    GstAudioInfo info;
+    GstBuffer *buffer = gst_sample_get_buffer(sample.get());
+    GstMapInfo map;
+    if (!gst_audio_info_from_caps(&info, gst_sample_get_caps(sample.get()))
+        || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return GST_FLOW_OK;
+    const unsigned channels = GST_AUDIO_INFO_CHANNELS(&info);
+    if (channels > 0)
+        meter->add(reinterpret_cast<const float *>(map.data), map.size / (sizeof(float) * channels), channels,
+                   GST_AUDIO_INFO_RATE(&info));
+    gst_buffer_unmap(buffer, &map);
+    return GST_FLOW_OK;
+}
+
+// Takes the sound as fast as it comes.
+ElementHandle make_meter_sink(Meter *meter) {
+    ElementHandle sink = make_element("appsink", "loudness-in");
+    if (!sink)
+        return sink;
+    CapsHandle caps(gst_caps_from_string("audio/x-raw,format=F32LE,layout=interleaved"));
+    g_object_set(sink.get(), "caps", caps.get(), "sync", FALSE, "enable-last-sample", FALSE, nullptr);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = take_sound;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, meter, nullptr);
+    return sink;
+}
+
+// decodebin's answer to "autoplug-select" (its enum is not in a public header).
+enum AutoplugSelect { AutoplugTry = 0, AutoplugExpose = 1 };
+
+// Picture streams are handed out before a parser or decoder is plugged: no picture is decoded.
+gint on_autoplug_select(GstElement *, GstPad *, GstCaps *, GstElementFactory *factory, gpointer) {
+    const gchar *klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+    const bool picture = klass && std::strstr(klass, "Video") && !std::strstr(klass, "Demux");
+    return picture ? AutoplugExpose : AutoplugTry;
+}
+
+struct Decoding {
+    GstBin *bin;
+    AudioBranch *audio;
+};
+
+// Sound to the version choice; every other stream to a sink that takes it as fast as it comes,
+// so that no stream holds the file up.
+void on_pad_added(GstElement *, GstPad *pad, gpointer data) {
+    auto *decoding = static_cast<Decoding *>(data);
+    CapsHandle caps(gst_pad_get_current_caps(pad));
+    if (!caps)
+        caps.reset(gst_pad_query_caps(pad, nullptr));
+    const bool sound = caps && !gst_caps_is_empty(caps.get())
+                       && g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps.get(), 0)), "audio/x-raw");
+    if (sound && decoding->audio->add_stream(pad))
+        return;
+    ElementHandle drop = make_element("fakesink");
+    if (!drop)
+        return;
+    g_object_set(drop.get(), "sync", FALSE, "async", FALSE, nullptr);
+    gst_bin_add(decoding->bin, drop.get());
+    PadHandle in(gst_element_get_static_pad(drop.get(), "sink"));
+    gst_pad_link(pad, in.get());
+    gst_element_sync_state_with_parent(drop.get());
+}
+
+QString error_text(GstMessage *message) {
+    GError *raw = nullptr;
+    gst_message_parse_error(message, &raw, nullptr);
+    ErrorHandle error(raw);
+    return QString::fromUtf8(error ? error->message : "unknown error");
+}
+
+Loudness failed(const QString &why) {
+    Loudness result;
+    result.outcome = Loudness::Outcome::Failed;
+    result.error = why;
+    return result;
+}
+
+} // namespace
+
+int volume_for_loudness(double lufs, double targetLufs) {
+    return int(std::clamp(100.0 + std::round(targetLufs - lufs), 0.0, 100.0));
+}
+
+Loudness measure_loudness(const QString &path, int channel, const std::atomic<bool> *cancel) {
+    GError *initError = nullptr;
+    if (!gst_is_initialized() && !gst_init_check(nullptr, nullptr, &initError)) {
+        ErrorHandle error(initError);
+        return failed(QString::fromUtf8(error ? error->message : "GStreamer cannot start"));
+    }
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return failed(info.exists() ? QStringLiteral("not a file") : QStringLiteral("the file does not exist"));
+    if (QFile file(path); !file.open(QIODevice::ReadOnly))
+        return failed(file.errorString());
+    const MediaProbe probe = probe_media(path);
+    if (!probe.playable)
+        return failed(probe.error);
+
+    ElementHandle pipeline(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("loudness"))));
+    Meter meter;
+    FlowMeter flow;
+    ElementHandle sink = make_meter_sink(&meter);
+    ElementHandle source = make_element("filesrc");
+    ElementHandle decoder = make_element("decodebin");
+    if (!sink || !source || !decoder)
+        return failed(QStringLiteral("GStreamer elements are missing"));
+    AudioBranch audio(GST_BIN(pipeline.get()), std::move(sink), flow);
+    audio.set_sides_of_one_stream(probe.kind != 0); // as the engine plays the file
+    audio.set_channel(channel);
+    Decoding decoding{GST_BIN(pipeline.get()), &audio};
+    // Whichever way this ends, the streaming threads stop before what they feed goes away.
+    const auto stop = qScopeGuard([&] { gst_element_set_state(pipeline.get(), GST_STATE_NULL); });
+
+    g_object_set(source.get(), "location", QFile::encodeName(path).constData(), nullptr);
+    gst_bin_add_many(GST_BIN(pipeline.get()), source.get(), decoder.get(), nullptr);
+    if (!gst_element_link(source.get(), decoder.get()))
+        return failed(QStringLiteral("the file reader does not connect to the decoder"));
+    g_signal_connect(decoder.get(), "autoplug-select", G_CALLBACK(on_autoplug_select), nullptr);
+    g_signal_connect(decoder.get(), "pad-added", G_CALLBACK(on_pad_added), &decoding);
+    PadHandle read(gst_element_get_static_pad(source.get(), "src"));
+    flow.attach(read.get());
+
+    BusHandle bus(gst_element_get_bus(pipeline.get()));
+    if (gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        MessageHandle error(gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR));
+        return failed(error ? error_text(error.get()) : QStringLiteral("the file cannot be started"));
+    }
+    QElapsedTimer still;
+    still.start();
+    unsigned long long moved = flow.count();
+    const auto wanted = GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR);
+    for (;;) {
+        if (cancel && cancel->load()) {
+            Loudness result;
+            result.outcome = Loudness::Outcome::Cancelled;
+            return result;
+        }
+        MessageHandle message(gst_bus_timed_pop_filtered(bus.get(), lookEvery, wanted));
+        if (message && GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR) {
+            const QString why = error_text(message.get());
+            qCWarning(lcPlayback).noquote() << "Cannot measure" << path << ":" << why;
+            return failed(why);
+        }
+        if (message)
+            break; // the end of the file
+        if (const unsigned long long now = flow.count(); now != moved) {
+            moved = now;
+            still.restart();
+        } else if (still.elapsed() > stillLimitMs) {
+            return failed(QStringLiteral("nothing moved for %1 s").arg(stillLimitMs / 1000));
+        }
+    }
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+
+    Loudness result; // read after the pipeline has stopped: nothing feeds the meter any more
+    result.seconds = meter.seconds();
+    if (result.seconds <= 0)
+        return failed(QStringLiteral("the file has no sound"));
+    const double lufs = meter.integrated();
+    if (std::isfinite(lufs)) {
+        result.outcome = Loudness::Outcome::Measured;
+        result.lufs = lufs;
+    } else {
+        result.outcome = Loudness::Outcome::Silent;
+    }
+    return result;
+}
+
+} // namespace playback

@@ -1,0 +1,133 @@
+// songbooth_osd_screenshots OUTDIR INSTALLATION: pictures of the on-screen display over a song
+// of INSTALLATION (the demo, made with songs longer than the display's last seconds) playing in
+// an 800 x 600 room, one state each: OUTDIR/osd_<state>.png. The installation is only read: the
+// room works on a copy of its catalogue.
+
+#include "osd.h"
+#include "play_screen.h"
+#include "power_off.h"
+#include "room.h"
+#include "room_window.h"
+#include "screen.h"
+
+#include "catalogue/startup.h"
+#include "playback/engine.h"
+#include "ui/fonts.h"
+#include "ui/notifier.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Room key codes of the remote control.
+constexpr int kUp = 38, kDown = 40, kF2 = 113, kF3 = 114, kF5 = 116, kF7 = 118, kF8 = 119, kT = 84;
+
+// Runs the event loop for `ms`, or until `done`.
+void spin(int ms, const std::function<bool()> &done = nullptr) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms && !(done && done()))
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+struct Shot {
+    const char *name;
+    std::vector<int> keys;
+    std::function<void()> before = nullptr;
+};
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: songbooth_osd_screenshots OUTDIR INSTALLATION\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("SONGBOOTH_AUDIO", "null");
+    QApplication app(argc, argv);
+    ui::installFontSubstitutions();
+    const QDir out(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
+    QDir().mkpath(out.path());
+    const QDir installation(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
+
+    QTemporaryDir copy;
+    catalogue::Installation inst;
+    try {
+        inst.settings = catalogue::readSettings(installation.filePath(QLatin1String(catalogue::kSettingsFile)), 3);
+        const QString name = QLatin1String(catalogue::kCatalogueFile);
+        for (const QString &file : {name, name + QStringLiteral("-wal")})
+            if (installation.exists(file))
+                QFile::copy(installation.filePath(file), copy.filePath(file));
+        inst.db = catalogue::Database::open(copy.filePath(name));
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "songbooth_osd_screenshots: %s\n", error.what());
+        return 1;
+    }
+    QDir::setCurrent(installation.path());
+
+    playback::Engine engine(playback::EngineOptions::fromEnvironment());
+    ui::RecordingNotifier notifier;
+    room::RecordingPowerOff powerOff;
+    room::RoomWindow window;
+    room::Room room(window.canvas(), *inst.db, engine, notifier, powerOff, inst.settings);
+    window.show();
+    room.start();
+    room::Osd *osd = room.osd();
+    room::Screen *menu = room.screens().show(QStringLiteral("f_main"));
+
+    const auto first = room.catalogue().nextSongAfter(0);
+    const auto second = first ? room.catalogue().nextSongAfter(first->id) : std::nullopt;
+    if (!first || !second) {
+        std::fprintf(stderr, "songbooth_osd_screenshots: the installation needs two songs\n");
+        return 1;
+    }
+    room.catalogue().orderSong(first->id);
+    room.catalogue().orderSong(second->id);
+    room.songOrdered(first->id);
+    spin(20000, [&] { return room.playScreen()->isPlayingSong() && engine.position() > 1.0; });
+    menu->pressKey(kT); // the video in front
+    spin(500);
+
+    const std::vector<Shot> shots = {
+        {"osd_volume", {kDown, kDown, kDown, kDown, kDown, kDown}},
+        {"osd_version", {kF2}},
+        {"osd_pause", {kF5}},
+        {"osd_key_up", {kF5, kF8, kF8}}, // the pause ends first
+        {"osd_key_down", {kF7, kF7, kF7}},
+        {"osd_key_own", {kF8}},
+        {"osd_next_song", {}, [&] { engine.seek(engine.duration() - 10.0); }},
+        {"osd_skip", {kF3}},
+        {"osd_over_menus", {kT, kUp}},
+    };
+    int failures = 0;
+    for (const Shot &shot : shots) {
+        spin(room::Osd::kShowMs + 1500, [&] { return osd->actText().isEmpty() || osd->actText() == QStringLiteral("暂停"); });
+        if (shot.before) {
+            shot.before();
+            spin(3000, [&] { return !osd->nextSongText().isEmpty(); });
+        }
+        for (int code : shot.keys)
+            menu->pressKey(code);
+        spin(600); // the picture catches up
+        const QString file = out.filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
+        if (!window.grab().save(file)) {
+            std::fprintf(stderr, "songbooth_osd_screenshots: cannot write %s\n", qPrintable(file));
+            ++failures;
+            continue;
+        }
+        std::printf("%s: %s %s\n", qPrintable(file), qPrintable(osd->actText()), qPrintable(osd->nextSongText()));
+    }
+    for (const QString &message : std::as_const(notifier.messages))
+        std::fprintf(stderr, "message shown: %s\n", qPrintable(message));
+    engine.release_graph();
+    return failures == 0 ? 0 : 1;
+}
