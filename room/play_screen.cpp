@@ -42,8 +42,7 @@ PlayScreen::~PlayScreen() {
 }
 
 void PlayScreen::load() {
-    // Top-most, one window width to the right: out of sight until the video is brought to the front.
-    parentWidget()->installEventFilter(this);
+    parentWidget()->installEventFilter(this); // the window's size is followed
 
     logo_ = new QLabel(this);
     logo_->setObjectName(QStringLiteral("Picture_logo"));
@@ -64,6 +63,8 @@ void PlayScreen::load() {
     // Each song is fitted afresh into the whole box, so a wide video does not shrink the next one.
     video_->setPlacement([](QSize picture, QSize box) { return fitVideo(picture, QRect(QPoint(), box), box); });
     video_->hide();
+    // Top-most, as large as the window and one window width to the right: out of sight until
+    // the video is brought to the front.
     placeOnWindow();
     room().engine().set_video_view(video_);
 
