@@ -229,6 +229,7 @@ int Engine::build_graph(const QString &path) {
     }
     d->frames = d->new_frame_slot();
     d->frameSeen = false;
+    d->take_box(); // a hidden view is not told of its resizes until it shows: its size is read afresh
     ElementHandle sink = d->output.make_sink();
     Pipeline::Events events{[this] { d->ended(); }, [this](const QString &message) { d->fail(message); },
                             [this] { d->ready(); }};

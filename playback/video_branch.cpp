@@ -159,24 +159,21 @@ void VideoBranch::shape_known(GstCaps *caps) {
 }
 
 void VideoBranch::refit() {
+    // One change at a time, each reading the box as it is then: the newest box wins.
+    std::lock_guard scaling(scaling_);
     QSize display;
-    {
-        std::lock_guard lock(mutex_);
-        display = display_;
-    }
-    scale_to(box_ ? box_->drawn_size(display) : QSize());
-}
-
-void VideoBranch::scale_to(QSize size) {
-    std::lock_guard scaling(scaling_); // one change at a time, so the newest box wins
     ElementHandle filter;
     {
         std::lock_guard lock(mutex_);
-        if (size == scaledTo_ || !scaled_)
+        if (!scaled_)
             return;
-        scaledTo_ = size;
+        display = display_;
         filter = share(scaled_.get());
     }
+    const QSize size = box_ ? box_->drawn_size(display) : QSize(); // empty: the stream's own size
+    if (size == scaledTo_)
+        return;
+    scaledTo_ = size;
     CapsHandle caps(size.isEmpty()
                         ? gst_caps_from_string("video/x-raw,format=BGRx")
                         : gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,

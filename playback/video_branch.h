@@ -52,15 +52,14 @@ public:
 
 private:
     static GstPadProbeReturn on_caps(GstPad *pad, GstPadProbeInfo *info, gpointer self);
-    void shape_known(GstCaps *caps);         // streaming thread: the stream's caps before scaling
-    void scale_to(QSize size);               // an empty size keeps the stream's own size
+    void shape_known(GstCaps *caps); // streaming thread: the stream's caps before scaling
 
     GstBin *bin_; // the pipeline, which owns this branch's elements too
     std::shared_ptr<FrameSlot> slot_;
     std::shared_ptr<const PictureBox> box_;
     FlowMeter flow_;
     mutable std::mutex mutex_;
-    std::mutex scaling_; // held while the drawn size changes
+    std::mutex scaling_; // held while the drawn size changes; guards scaledTo_
     ElementHandle queue_, convert_, converted_, scale_, scaled_, sink_;
     QSize display_;   // the stream's picture with square pixels
     QSize scaledTo_;  // what the scaled caps ask for now (empty: the stream's own size)
