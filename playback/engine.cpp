@@ -4,6 +4,7 @@
 #include "audio_tap.h"
 #include "key_shift.h"
 #include "media_probe.h"
+#include "picture_box.h"
 #include "pipeline.h"
 #include "playback_log.h"
 #include "progress_watch.h"
@@ -56,6 +57,9 @@ struct Engine::Impl {
     std::shared_ptr<FrameSlot> frames; // the current pipeline's
     MediaProbe probe;
     QPointer<VideoView> view;
+    QMetaObject::Connection viewChanges;
+    // The view's box as the pipelines' picture chains read it on their streaming threads.
+    std::shared_ptr<PictureBox> box = std::make_shared<PictureBox>();
 
     int playState = -1;
     int mediaKind = 0;
@@ -167,6 +171,16 @@ struct Engine::Impl {
         }
     }
 
+    // Frames are made at the size the view draws them at; without a view, at the stream's own.
+    void take_box() {
+        if (view)
+            box->set(view->deviceSize(), view->placement());
+        else
+            box->set({}, {});
+        if (pipeline)
+            pipeline->refit_picture();
+    }
+
     std::shared_ptr<FrameSlot> new_frame_slot() {
         auto slot = std::make_shared<FrameSlot>();
         std::weak_ptr<FrameSlot> weak = slot;
@@ -219,11 +233,12 @@ int Engine::build_graph(const QString &path) {
     }
     d->frames = d->new_frame_slot();
     d->frameSeen = false;
+    d->take_box(); // a hidden view is not told of its resizes until it shows: its size is read afresh
     ElementHandle sink = d->output.make_sink();
     Pipeline::Events events{[this] { d->ended(); }, [this](const QString &message) { d->fail(message); },
                             [this] { d->ready(); }};
     ++d->generation;
-    d->pipeline = std::make_unique<Pipeline>(path, std::move(sink), d->frames, std::move(events));
+    d->pipeline = std::make_unique<Pipeline>(path, std::move(sink), d->frames, d->box, std::move(events));
     if (!d->pipeline->create(&d->lastError))
         return 0;
     return 1;
@@ -408,7 +423,13 @@ void Engine::run() {
 }
 
 QSize Engine::video_size() const { return d->pipeline ? d->pipeline->video_size() : QSize(); }
-void Engine::set_video_view(VideoView *view) { d->view = view; }
+void Engine::set_video_view(VideoView *view) {
+    QObject::disconnect(d->viewChanges);
+    d->view = view;
+    if (view)
+        d->viewChanges = connect(view, &VideoView::boxChanged, this, [this] { d->take_box(); });
+    d->take_box();
+}
 VideoView *Engine::video_view() const { return d->view; }
 
 Pipeline *current_pipeline(const Engine &engine) { return engine.d->pipeline.get(); }

@@ -103,6 +103,7 @@ public:
     void run();
 
     QSize video_size() const; // the video's own size in square pixels, known after render_streams
+    // Frames go to `view`, made at the size it draws them at (followed when it changes).
     void set_video_view(VideoView *view);
     VideoView *video_view() const;
 

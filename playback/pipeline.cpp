@@ -19,18 +19,20 @@ constexpr GstClockTime checkEvery = 250 * GST_MSECOND; // how often a waiting pr
 
 // Everything a pipeline may need; decoders are found by decodebin for each file.
 const char *const neededFactories[] = {
-    "filesrc",        "decodebin",    "queue",           "videoconvert", "appsink",      "fakesink",
-    "input-selector", "audioconvert", "audiochannelmix", "volume",       "audioresample"};
+    "filesrc",        "decodebin",    "queue",           "videoconvert", "videoscale",   "capsfilter",
+    "appsink",        "fakesink",     "input-selector",  "audioconvert", "audiochannelmix", "volume",
+    "audioresample"};
 
 double seconds(gint64 nanoseconds) { return double(nanoseconds) / double(GST_SECOND); }
 
 } // namespace
 
-Pipeline::Pipeline(const QString &path, ElementHandle audioSink, std::shared_ptr<FrameSlot> frames, Events events)
+Pipeline::Pipeline(const QString &path, ElementHandle audioSink, std::shared_ptr<FrameSlot> frames,
+                   std::shared_ptr<const PictureBox> picture, Events events)
     : path_(path), events_(std::move(events)) {
     pipeline_.reset(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("song"))));
     audio_ = std::make_unique<AudioBranch>(GST_BIN(pipeline_.get()), std::move(audioSink), flow_);
-    video_ = std::make_unique<VideoBranch>(GST_BIN(pipeline_.get()), std::move(frames), flow_);
+    video_ = std::make_unique<VideoBranch>(GST_BIN(pipeline_.get()), std::move(frames), std::move(picture), flow_);
 }
 
 Pipeline::~Pipeline() {
@@ -266,6 +268,7 @@ void Pipeline::set_key(int semitones) { audio_->set_key(semitones); }
 bool Pipeline::key_shifting() const { return audio_->key_shifting(); }
 int Pipeline::audio_streams() const { return audio_->stream_count(); }
 QSize Pipeline::video_size() const { return video_->display_size(); }
+void Pipeline::refit_picture() { video_->refit(); }
 
 double Pipeline::duration() const {
     gint64 length = duration_;

@@ -22,6 +22,7 @@ namespace playback {
 class AudioBranch;
 class BusWatch;
 class FrameSlot;
+class PictureBox;
 struct MediaProbe;
 
 class Pipeline {
@@ -33,7 +34,9 @@ public:
     };
     enum class Target { Stopped, Paused, Running };
 
-    Pipeline(const QString &path, ElementHandle audioSink, std::shared_ptr<FrameSlot> frames, Events events);
+    // `picture` says the size frames are drawn at (see VideoBranch).
+    Pipeline(const QString &path, ElementHandle audioSink, std::shared_ptr<FrameSlot> frames,
+             std::shared_ptr<const PictureBox> picture, Events events);
     ~Pipeline();
     Pipeline(const Pipeline &) = delete;
     Pipeline &operator=(const Pipeline &) = delete;
@@ -65,6 +68,7 @@ public:
     bool key_shifting() const; // the key shift is in the sound chain now
     int audio_streams() const;
     QSize video_size() const;
+    void refit_picture(); // the picture box has changed
 
     // Buffers read from the file or taken by the sound and picture outputs so far.
     unsigned long long buffers_moved() const { return flow_.count(); }

@@ -76,12 +76,20 @@ bool VideoBranch::add_stream(GstPad *decoded) {
         return false; // one picture is enough; further video streams stay unlinked
     queue_ = make_element("queue");
     convert_ = make_element("videoconvert");
+    converted_ = make_element("capsfilter");
+    scale_ = make_element("videoscale");
+    scaled_ = make_element("capsfilter");
     sink_ = make_element("appsink", "picture-out");
-    if (!queue_ || !convert_ || !sink_) {
+    if (!queue_ || !convert_ || !converted_ || !scale_ || !scaled_ || !sink_) {
         sink_.reset();
         return false;
     }
     CapsHandle caps(gst_caps_from_string("video/x-raw,format=BGRx"));
+    g_object_set(converted_.get(), "caps", caps.get(), nullptr);
+    // A new drawn size is taken on at the next frame; frames already on their way keep theirs.
+    g_object_set(scaled_.get(), "caps", caps.get(), "caps-change-mode", 1 /* delayed */, nullptr);
+    // The placement keeps the proportions: a border would only come from rounding.
+    g_object_set(scale_.get(), "add-borders", FALSE, nullptr);
     g_object_set(sink_.get(), "caps", caps.get(), "sync", TRUE, "qos", TRUE, "max-buffers", 1u,
                  "enable-last-sample", FALSE, nullptr);
     GstAppSinkCallbacks callbacks{};
@@ -90,17 +98,23 @@ bool VideoBranch::add_stream(GstPad *decoded) {
     gst_app_sink_set_callbacks(GST_APP_SINK(sink_.get()), &callbacks, new std::shared_ptr<FrameSlot>(slot_),
                                [](gpointer slot) { delete static_cast<std::shared_ptr<FrameSlot> *>(slot); });
 
-    gst_bin_add_many(bin_, queue_.get(), convert_.get(), sink_.get(), nullptr);
-    if (!gst_element_link_many(queue_.get(), convert_.get(), sink_.get(), nullptr)) {
+    GstElement *const chain[] = {queue_.get(), convert_.get(), converted_.get(), scale_.get(), scaled_.get(),
+                                 sink_.get()};
+    for (GstElement *element : chain)
+        gst_bin_add(bin_, element);
+    if (!gst_element_link_many(queue_.get(), convert_.get(), converted_.get(), scale_.get(), scaled_.get(),
+                               sink_.get(), nullptr)) {
         qCWarning(lcPlayback) << "Cannot link the picture chain";
         take_out();
         return false;
     }
     PadHandle sinkPad(gst_element_get_static_pad(sink_.get(), "sink"));
     flow_.attach(sinkPad.get());
-    gst_element_sync_state_with_parent(sink_.get());
-    gst_element_sync_state_with_parent(convert_.get());
-    gst_element_sync_state_with_parent(queue_.get());
+    // The stream's shape reaches the scaler first: the drawn size is set before it negotiates.
+    PadHandle scaleInput(gst_element_get_static_pad(scale_.get(), "sink"));
+    gst_pad_add_probe(scaleInput.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &VideoBranch::on_caps, this, nullptr);
+    for (auto it = std::rbegin(chain); it != std::rend(chain); ++it)
+        gst_element_sync_state_with_parent(*it);
     PadHandle input(gst_element_get_static_pad(queue_.get(), "sink"));
     if (gst_pad_link(decoded, input.get()) != GST_PAD_LINK_OK) {
         // A picture sink left waiting in the pipeline would hold its start up for good.
@@ -112,11 +126,60 @@ bool VideoBranch::add_stream(GstPad *decoded) {
 }
 
 void VideoBranch::take_out() {
-    for (ElementHandle *element : {&queue_, &convert_, &sink_}) {
+    for (ElementHandle *element : {&queue_, &convert_, &converted_, &scale_, &scaled_, &sink_}) {
         gst_element_set_state(element->get(), GST_STATE_NULL);
         gst_bin_remove(bin_, element->get());
         element->reset();
     }
+}
+
+GstPadProbeReturn VideoBranch::on_caps(GstPad *, GstPadProbeInfo *info, gpointer self) {
+    GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+        GstCaps *caps = nullptr;
+        gst_event_parse_caps(event, &caps);
+        static_cast<VideoBranch *>(self)->shape_known(caps);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void VideoBranch::shape_known(GstCaps *caps) {
+    GstVideoInfo info;
+    if (!caps || !gst_video_info_from_caps(&info, caps))
+        return;
+    const int height = GST_VIDEO_INFO_HEIGHT(&info);
+    int width = GST_VIDEO_INFO_WIDTH(&info);
+    if (info.par_n > 0 && info.par_d > 0)
+        width = int(std::lround(double(width) * info.par_n / info.par_d));
+    {
+        std::lock_guard lock(mutex_);
+        display_ = QSize(width, height);
+    }
+    refit();
+}
+
+void VideoBranch::refit() {
+    // One change at a time, each reading the box as it is then: the newest box wins.
+    std::lock_guard scaling(scaling_);
+    QSize display;
+    ElementHandle filter;
+    {
+        std::lock_guard lock(mutex_);
+        if (!scaled_)
+            return;
+        display = display_;
+        filter = share(scaled_.get());
+    }
+    const QSize size = box_ ? box_->drawn_size(display) : QSize(); // empty: the stream's own size
+    if (size == scaledTo_)
+        return;
+    scaledTo_ = size;
+    CapsHandle caps(size.isEmpty()
+                        ? gst_caps_from_string("video/x-raw,format=BGRx")
+                        : gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
+                                              size.width(), "height", G_TYPE_INT, size.height(),
+                                              "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
+    g_object_set(filter.get(), "caps", caps.get(), nullptr);
 }
 
 bool VideoBranch::present() const {
@@ -126,18 +189,7 @@ bool VideoBranch::present() const {
 
 QSize VideoBranch::display_size() const {
     std::lock_guard lock(mutex_);
-    if (!sink_)
-        return {};
-    PadHandle input(gst_element_get_static_pad(sink_.get(), "sink"));
-    CapsHandle caps(gst_pad_get_current_caps(input.get()));
-    GstVideoInfo info;
-    if (!caps || !gst_video_info_from_caps(&info, caps.get()))
-        return {};
-    const int height = GST_VIDEO_INFO_HEIGHT(&info);
-    int width = GST_VIDEO_INFO_WIDTH(&info);
-    if (info.par_n > 0 && info.par_d > 0)
-        width = int(std::lround(double(width) * info.par_n / info.par_d));
-    return QSize(width, height);
+    return sink_ ? display_ : QSize();
 }
 
 } // namespace playback

@@ -30,7 +30,8 @@ QString cannotStartMessage(const QString &name, QString reason) {
 }
 } // namespace
 
-PlayScreen::PlayScreen(Room &room, QWidget *canvas) : Screen(room, QStringLiteral("f_play"), canvas) {
+// The play screen lies on the window that holds the canvas, so that it can cover the whole display.
+PlayScreen::PlayScreen(Room &room, QWidget *canvas) : Screen(room, QStringLiteral("f_play"), canvas->window()) {
     setFocusPolicy(Qt::NoFocus); // the menu screens handle every key
 }
 
@@ -41,8 +42,7 @@ PlayScreen::~PlayScreen() {
 }
 
 void PlayScreen::load() {
-    // Top-most, one screen to the right: out of sight until the video is brought to the front.
-    setGeometry(twips(11993), 0, twips(11993), twips(8993));
+    parentWidget()->installEventFilter(this); // the window's size is followed
 
     logo_ = new QLabel(this);
     logo_->setObjectName(QStringLiteral("Picture_logo"));
@@ -53,7 +53,6 @@ void PlayScreen::load() {
 
     pictv_ = new QLabel(this);
     pictv_->setObjectName(QStringLiteral("pictv"));
-    pictv_->setGeometry(0, 0, width(), height());
     pictv_->setStyleSheet(QStringLiteral("background-color: black;"));
     pictv_->setAlignment(Qt::AlignCenter);
     pictv_->setPixmap(QPixmap::fromImage(room().artwork(QStringLiteral("pictv_welcome"))));
@@ -61,7 +60,12 @@ void PlayScreen::load() {
 
     video_ = new playback::VideoView(pictv_);
     video_->setObjectName(QStringLiteral("video"));
+    // Each song is fitted afresh into the whole box, so a wide video does not shrink the next one.
+    video_->setPlacement([](QSize picture, QSize box) { return fitVideo(picture, QRect(QPoint(), box), box); });
     video_->hide();
+    // Top-most, as large as the window and one window width to the right: out of sight until
+    // the video is brought to the front.
+    placeOnWindow();
     room().engine().set_video_view(video_);
 
     timer_delay_ = new QTimer(this);
@@ -86,10 +90,6 @@ void PlayScreen::load() {
         if (timer1_ && timer1_->isActive() && room().engine().completion_code() == 1)
             endOfSong();
     }, Qt::QueuedConnection);
-    connect(&room().engine(), &playback::Engine::firstFrame, this, [this] {
-        if (fit_pending_)
-            fit();
-    });
     connect(&room().engine(), &playback::Engine::rendered, this, [this] { songReady(); });
     connect(&room().engine(), &playback::Engine::renderFailed, this,
             [this](const QString &reason) { songFailedToStart(reason); });
@@ -98,10 +98,28 @@ void PlayScreen::load() {
 bool PlayScreen::eventFilter(QObject *watched, QEvent *event) {
     if (watched == logo_ && event->type() == QEvent::MouseButtonPress)
         giveFocusBack();
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        placeOnWindow();
     return Screen::eventFilter(watched, event);
 }
 
+void PlayScreen::placeOnWindow() {
+    const QSize window = parentWidget()->size();
+    setGeometry(in_front_ ? 0 : window.width(), 0, window.width(), window.height());
+    if (pictv_)
+        pictv_->setGeometry(rect());
+    if (video_)
+        video_->setGeometry(pictv_->rect());
+}
+
+void PlayScreen::setInFront(bool front) {
+    in_front_ = front;
+    move(front ? 0 : parentWidget()->width(), 0);
+}
+
 bool PlayScreen::isPlayingSong() const { return timer1_ && timer1_->isActive(); }
+
+playback::VideoView *PlayScreen::video() const { return video_; }
 
 bool PlayScreen::showsVideo() const { return video_ && !video_->isHidden(); }
 
@@ -239,7 +257,6 @@ void PlayScreen::songReady() {
     pictv_->setCursor(Qt::BlankCursor);
     video_->show();
     room().updatePointer();
-    fit();
     timer1_->start();
     recordStarted();
 }
@@ -293,15 +310,6 @@ QRect PlayScreen::fitVideo(QSize video, QRect box, QSize form) {
         fitted.moveTop((form.height() - size.height()) / 2);
     }
     return fitted;
-}
-
-void PlayScreen::fit() {
-    const QSize videoSize = room().engine().video_size();
-    fit_pending_ = videoSize.isEmpty();
-    // Each song is fitted into the whole screen, so a wide video does not shrink the next one.
-    const QRect fitted = fitVideo(videoSize, rect(), size());
-    pictv_->setGeometry(fitted);
-    video_->setGeometry(0, 0, fitted.width(), fitted.height());
 }
 
 void PlayScreen::giveFocusBack() { room().screens().focus(room().state().active_screen); }

@@ -2,6 +2,12 @@
 // The play screen f_play: the full-screen video and the consumer of the queue. play() takes
 // the head of the queue, or the next catalogue song when the queue is empty, and opens it; the
 // song starts when the engine has it ready, so the keys stay live while it opens.
+//
+// Unlike the menus, which stay on the 800 x 600 canvas, the play screen spans the room's whole
+// window: its video box covers the display and the picture is fitted into it in the display's
+// own pixels, centred on black. Out of sight it waits one window width to the right.
+// Drawing over the picture (an on-screen display): make the widget a child of video(); it is
+// painted above every frame.
 
 #include "screen.h"
 
@@ -38,10 +44,14 @@ public:
     bool isPlayingSong() const;
     // Whether the video has replaced the welcome picture (a song has started).
     bool showsVideo() const;
+    // The video in front, covering the window (toggle_video), or out of sight beside it.
+    void setInFront(bool front);
+    playback::VideoView *video() const;
 
     // Fits a video of `video` pixels into a box of `box` pixels on a screen of `form`
     // pixels: the video keeps its proportions, fills the box in one direction and is
-    // centred in the other. Returns the box's new geometry (the video fills it).
+    // centred in the other. Returns the box's new geometry (the video fills it). The picture
+    // is placed by this rule in the display's own pixels, each song afresh in the whole box.
     static QRect fitVideo(QSize video, QRect box, QSize form);
 
 protected:
@@ -61,7 +71,7 @@ private:
     void noteFailure();
     void failSong(const QString &message);
     void apply_song_volume(const catalogue::Song &song);
-    void fit();
+    void placeOnWindow(); // follows the window's size
     void endOfSong();
     void giveFocusBack();
 
@@ -78,7 +88,7 @@ private:
 
     bool in_play_ = false;
     bool opening_ = false;
-    bool fit_pending_ = false;
+    bool in_front_ = false;
     // Background play: the first song of a run of failures. Coming round to it again means
     // every song failed; playback then waits for an order instead of going round forever.
     qint64 first_failed_background_ = 0;

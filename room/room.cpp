@@ -151,13 +151,13 @@ void Room::toggle_video(Screen *screen) {
         if (screen)
             screen->move(-kScreenWidth, 0);
         if (play)
-            play->move(0, 0);
+            play->setInFront(true);
         state_.video_hidden = false;
     } else {
         if (screen)
             screen->move(0, 0);
         if (play)
-            play->move(kScreenWidth, 0);
+            play->setInFront(false);
         state_.video_hidden = true;
     }
     if (screen)

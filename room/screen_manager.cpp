@@ -1,4 +1,6 @@
 #include "screen_manager.h"
+#include "osd.h"
+#include "room.h"
 #include "room_log.h"
 #include "screen.h"
 
@@ -81,6 +83,9 @@ void ScreenManager::raiseTopMost() {
     for (const QString &name : std::as_const(top_most_))
         if (Screen *s = existing(name); s && s->isVisible())
             s->raise();
+    // The on-screen display stays above every screen, the top-most ones too.
+    if (Osd *osd = room_.osd(); osd && osd->isVisible())
+        osd->raise();
 }
 
 } // namespace room

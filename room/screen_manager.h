@@ -64,7 +64,7 @@ private:
     QWidget *canvas_;
     QHash<QString, Factory> factories_;
     QStringList order_;
-    QHash<QString, QPointer<Screen>> screens_; // children of the canvas
+    QHash<QString, QPointer<Screen>> screens_; // children of the canvas (the play screen: of its window)
     QStringList top_most_;
     QString active_; // the screen activated last
 };

@@ -1,12 +1,16 @@
 // Playback figures, each beside a bare playbin on the same file in the same run:
 //   start → first video frame, version-switch latency (switch → new tone dominant on the
 //   sound tap), and CPU time for 30 s of an MPEG-2 file with the sound discarded.
+// Then the picture on a display: 30 s of a 16:9 MPEG-2 song drawn at 800 x 600, 1280 x 720
+// and 1920 x 1080 on a private X server (Xvfb), by the room's view and by playbin's own sinks,
+// counting the X server's CPU time too.
 // usage: playback_bench [FIXTURE_DIR]
 
+#include "display_bench.h"
 #include "reference_player.h"
+#include "x_server.h"
 
 #include "playback/engine.h"
-#include "playback/video_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -122,14 +126,8 @@ double playbin_switch(const QString &path, bool sides) {
         player, [&](int channel) { sides ? player.select_side(channel) : player.select_stream(channel); }, 6));
 }
 
-double engine_cpu(const QString &path, QSize viewSize = {}) {
+double engine_cpu(const QString &path) {
     Engine engine(audio(EngineOptions::Audio::Null));
-    playback::VideoView view;
-    if (!viewSize.isEmpty()) {
-        view.resize(viewSize);
-        view.show();
-        engine.set_video_view(&view);
-    }
     QEventLoop loop; // waits without polling, as the playbin's bus wait does
     QObject::connect(&engine, &Engine::completed, &loop, &QEventLoop::quit);
     QTimer::singleShot(90000, &loop, &QEventLoop::quit);
@@ -149,8 +147,9 @@ double playbin_cpu(const QString &path, ReferencePlayer::Picture picture) {
     return cpu_seconds() - before;
 }
 
-// A 30 s song of either kind: the fixtures' tones and picture, made longer.
-bool make_long(const QString &dir, bool videoCd) {
+// A 30 s song of either kind: the fixtures' tones and picture, made longer; `wide`: an MPEG-2
+// song shown 16:9 (long_wide.vob).
+bool make_long(const QString &dir, bool videoCd, bool wide = false) {
     const QString font = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     const QString size = videoCd ? QStringLiteral("352x288") : QStringLiteral("720x576");
     QStringList args{"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
@@ -162,8 +161,9 @@ bool make_long(const QString &dir, bool videoCd) {
         args << "-filter_complex" << "[1:a][2:a]join=inputs=2:channel_layout=stereo[a]" << "-map" << "0:v"
              << "-map" << "[a]" << "-target" << "pal-vcd" << dir + "/long.dat";
     else
-        args << "-map" << "0:v" << "-map" << "1:a" << "-map" << "2:a" << "-ac" << "2" << "-target" << "pal-dvd"
-             << "-c:a" << "mp2" << "-b:a" << "192k" << dir + "/long.vob";
+        args << "-map" << "0:v" << "-map" << "1:a" << "-map" << "2:a" << "-ac" << "2" << "-aspect"
+             << (wide ? "16:9" : "5:4") << "-target" << "pal-dvd" << "-c:a" << "mp2" << "-b:a" << "192k"
+             << dir + (wide ? "/long_wide.vob" : "/long.vob");
     return QProcess::execute(QStringLiteral("ffmpeg"), args) == 0;
 }
 
@@ -172,11 +172,50 @@ void row(const char *measure, double ours, double theirs, const char *unit) {
                 theirs > 0 ? ours / theirs : 0.0);
 }
 
+// CPU for 30 s of the 16:9 song at each display size, one run of each way.
+void display_table(const QString &song, const XServer &server) {
+    const QSize shape(1024, 576);
+    const std::vector<std::pair<DisplayWay, const char *>> ways = {
+        {DisplayWay::RoomView, "room's view"},
+        {DisplayWay::GlImageSink, "glimagesink"},
+        {DisplayWay::XImageSink, "ximagesink"},
+        {DisplayWay::FakeSink, "fakesink"}};
+    std::printf("\nCPU for 30 s of a 16:9 MPEG-2 song on an X display (program + X server, s); "
+                "best sink = the cheaper of glimagesink and ximagesink\n\n");
+    std::printf("| %-11s | %11s | %18s | %17s | %16s | %13s | %13s |\n", "display", "room's view",
+                "playbin glimagesink", "playbin ximagesink", "playbin fakesink", "view / best", "view / floor");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", QByteArray(13, '-').constData(), QByteArray(13, '-').constData(),
+                QByteArray(21, '-').constData(), QByteArray(20, '-').constData(), QByteArray(18, '-').constData(),
+                QByteArray(15, '-').constData(), QByteArray(15, '-').constData());
+    for (const QSize display : {QSize(800, 600), QSize(1280, 720), QSize(1920, 1080)}) {
+        double cpu[4] = {-1, -1, -1, -1};
+        for (size_t i = 0; i < ways.size(); ++i)
+            if (display_way_available(ways[i].first))
+                cpu[i] = display_cpu(ways[i].first, song, shape, display, server);
+        double best = -1;
+        for (double sink : {cpu[1], cpu[2]})
+            if (sink > 0 && (best < 0 || sink < best))
+                best = sink;
+        std::printf("| %4d x %-4d | %11.2f | %19.2f | %18.2f | %16.2f | %13.2f | %13.2f |\n", display.width(),
+                    display.height(), cpu[0], cpu[1], cpu[2], cpu[3], best > 0 ? cpu[0] / best : 0.0,
+                    cpu[3] > 0 ? cpu[0] / cpu[3] : 0.0);
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // The picture is measured on a real X display: a private Xvfb, whose CPU time is counted.
+    XServer server;
+    const bool display = server.start(QSize(1920, 1080));
+    if (display) {
+        qputenv("DISPLAY", server.display().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else {
+        std::fprintf(stderr, "no Xvfb: the display figures are left out\n");
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     gst_init(nullptr, nullptr);
 
@@ -187,7 +226,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "cannot make the test media\n");
         return 1;
     }
-    if (!make_long(scratch.path(), true) || !make_long(scratch.path(), false)) {
+    if (!make_long(scratch.path(), true) || !make_long(scratch.path(), false)
+        || !make_long(scratch.path(), false, true)) {
         std::fprintf(stderr, "cannot make the 30 s songs (ffmpeg)\n");
         return 1;
     }
@@ -219,8 +259,7 @@ int main(int argc, char **argv) {
     row("CPU 30 s MPEG-2 (playbin: BGRx appsink)", ours, median(theirRuns), "s");
     row("CPU 30 s MPEG-2 (playbin: fakesink picture)", ours,
         playbin_cpu(longVob, ReferencePlayer::Picture::FakeSink), "s");
-    // What drawing costs on top: the engine with its frames scaled into a shown view.
-    row("CPU 30 s MPEG-2, drawn 800x600 (vs no view)", engine_cpu(longVob, {800, 600}), ours, "s");
-    row("CPU 30 s MPEG-2, drawn 1920x1080 (vs no view)", engine_cpu(longVob, {1920, 1080}), ours, "s");
+    if (display)
+        display_table(scratch.path() + "/long_wide.vob", server);
     return 0;
 }

@@ -103,6 +103,8 @@ private slots:
     void seekMovesPosition_data();
     void seekMovesPosition();
     void framesReachTheView();
+    void framesComeAtTheSizeTheyAreDrawnAt_data();
+    void framesComeAtTheSizeTheyAreDrawnAt();
     void deviceOutputWithoutSoundServerStillPlays();
     void audioOptionFromEnvironment_data();
     void audioOptionFromEnvironment();
@@ -422,11 +424,70 @@ void EngineTest::framesReachTheView() {
     engine.select_channel(0);
     QTRY_VERIFY_WITH_TIMEOUT(view.framesShown() >= 10, 15000);
     QCOMPARE(firstFrame.count(), 1);
-    QCOMPARE(view.lastFrame().size(), QSize(352, 288));
+    QCOMPARE(view.lastFrame().size(), QSize(400, 300)); // made at the size it is drawn at
     const QImage shown = view.grab().toImage();
     QCOMPARE(shown.size(), QSize(400, 300));
     QVERIFY(shown.pixelColor(200, 150) != QColor(Qt::black)); // the picture is drawn over the whole view
     QCOMPARE(view.cursor().shape(), Qt::BlankCursor);
+}
+
+// The picture is scaled in the pipeline to the size the view draws it at, from the shape the
+// stream says it has (not its coded size), so drawing a frame is a plain copy; a view that
+// changes size gets frames of its new size.
+void EngineTest::framesComeAtTheSizeTheyAreDrawnAt_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("shape");  // the stream's picture in square pixels
+    QTest::addColumn<bool>("centred"); // false: the picture fills the view
+    QTest::addColumn<QSize>("view");
+    QTest::addColumn<QRect>("picture");
+    QTest::addColumn<QSize>("resized");
+    QTest::addColumn<QRect>("pictureResized");
+    QTest::newRow("VideoCD filling its view") << "vcd.dat" << QSize(352, 288) << false << QSize(400, 300)
+                                              << QRect(0, 0, 400, 300) << QSize(244, 200) << QRect(0, 0, 244, 200);
+    QTest::newRow("16:9 stream centred in a 4:3 view") << "wide.vob" << QSize(1024, 576) << true << QSize(640, 480)
+                                                       << QRect(0, 60, 640, 360) << QSize(480, 270)
+                                                       << QRect(0, 0, 480, 270);
+    QTest::newRow("4:3 stream centred in a 16:9 view") << "four_three.vob" << QSize(768, 576) << true
+                                                       << QSize(640, 360) << QRect(80, 0, 480, 360) << QSize(400, 400)
+                                                       << QRect(0, 50, 400, 300);
+}
+
+void EngineTest::framesComeAtTheSizeTheyAreDrawnAt() {
+    QFETCH(QString, file);
+    QFETCH(QSize, shape);
+    QFETCH(bool, centred);
+    QFETCH(QSize, view);
+    QFETCH(QRect, picture);
+    QFETCH(QSize, resized);
+    QFETCH(QRect, pictureResized);
+    playback::VideoView videoView;
+    if (centred) {
+        videoView.setPlacement([](QSize picture, QSize box) {
+            const QSize size = picture.scaled(box, Qt::KeepAspectRatio);
+            return QRect(QPoint((box.width() - size.width()) / 2, (box.height() - size.height()) / 2), size);
+        });
+    }
+    videoView.resize(view);
+    videoView.show();
+    Engine engine(null_audio());
+    engine.set_video_view(&videoView);
+    QVERIFY(testmedia::load(engine, file));
+    QCOMPARE(engine.video_size(), shape);
+    engine.select_channel(0);
+    QTRY_VERIFY_WITH_TIMEOUT(videoView.framesShown() > 0, 15000);
+    QCOMPARE(videoView.lastFrame().size(), picture.size());
+    QCOMPARE(videoView.pictureRect(), picture);
+    const QImage shown = videoView.grab().toImage();
+    QVERIFY(shown.pixelColor(picture.center()) != QColor(Qt::black));
+    if (picture.left() > 0)
+        QCOMPARE(shown.pixelColor(picture.left() - 1, picture.center().y()), QColor(Qt::black));
+    if (picture.top() > 0)
+        QCOMPARE(shown.pixelColor(picture.center().x(), picture.top() - 1), QColor(Qt::black));
+
+    videoView.resize(resized);
+    QTRY_COMPARE_WITH_TIMEOUT(videoView.lastFrame().size(), pictureResized.size(), 15000);
+    QCOMPARE(videoView.pictureRect(), pictureResized);
+    QCOMPARE(engine.video_size(), shape);
 }
 
 // No sound output opens (the sound server and the sound card made unreachable on purpose):
@@ -573,7 +634,7 @@ void EngineTest::chainThatCannotLinkLeavesNothingBehind() {
         playback::ElementHandle elsewhere = playback::make_element("fakesink");
         gst_bin_add(GST_BIN(pipeline.get()), elsewhere.get());
         QVERIFY(gst_element_link(source.get(), elsewhere.get()));
-        playback::VideoBranch branch(GST_BIN(pipeline.get()), std::make_shared<playback::FrameSlot>(),
+        playback::VideoBranch branch(GST_BIN(pipeline.get()), std::make_shared<playback::FrameSlot>(), nullptr,
                                      playback::FlowMeter());
         for (int attempt = 0; attempt < 2; ++attempt) {
             QVERIFY(!branch.add_stream(stream.get()));

@@ -40,7 +40,10 @@ void RoomFixture::start() {
     room::PowerOff &power = power_off_override_ ? *power_off_override_ : powerOff;
     room = std::make_unique<room::Room>(window->canvas(), *db, *engine, notifier, power, settings);
     room->state().working_folder = dir.path();
-    window->show();
+    if (wholeScreen)
+        window->showOnScreen();
+    else
+        window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         QTest::qFail("the room window was never shown", __FILE__, __LINE__);
     window->activateWindow();

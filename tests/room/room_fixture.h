@@ -36,6 +36,9 @@ public:
     void usePowerOff(room::PowerOff *powerOff) { power_off_override_ = powerOff; }
     // Builds the room and shows the play screen and the welcome screen, as at start-up.
     void start();
+    // start() covers the whole screen with the window, as the room program does, instead of
+    // showing it at the canvas's 800 x 600.
+    bool wholeScreen = false;
 
     QTemporaryDir dir;
     QString dataFolder; // dir/data: the songs (the test media) and pic/

@@ -506,7 +506,8 @@ void RoomPlaybackTest::fromTheWelcomeScreenToSoundAndPicture() {
     // The end of the first song starts the next one from the queue, with its vocal.
     QTRY_COMPARE_WITH_TIMEOUT(playScreen(fx)->songName(), QStringLiteral("三个字"), kPlayTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(fx.engine->tone_power(440) > 0.5, kPlayTimeout);
-    QCOMPARE(pictv->geometry(), QRect(33, 0, 733, 600)); // 352 x 288 fitted into 800 x 600
+    QCOMPARE(pictv->geometry(), QRect(0, 0, 800, 600)); // the video box covers the room's window
+    QTRY_COMPARE_WITH_TIMEOUT(video->pictureRect(), QRect(33, 0, 733, 600), kPlayTimeout); // 352 x 288 fitted into it
     QCOMPARE(fx.waitingRows(), 0);
     QCOMPARE(fx.db->scalar(QStringLiteral("select s_hit from song where s_name = ?"), {second.name}).toLongLong(), 2);
     QVERIFY(fx.notifier.messages.isEmpty());
