@@ -4,6 +4,8 @@
 
 #include "room_fixture.h"
 
+#include "room/osd.h"
+
 #include "room/play_screen.h"
 #include "room/room_window.h"
 #include "playback/video_view.h"
@@ -75,6 +77,9 @@ void RoomVideoTest::eachSongFillsTheDisplayByItsShape() {
         const QSize picture = pictures[i];
         // Frames come at the size they are drawn at: drawing them is a plain copy.
         QTRY_COMPARE_WITH_TIMEOUT(video->lastFrame().size(), picture, kPlayTimeout);
+        // F3's act shows in the on-screen display's corner above the video; the picture alone is measured.
+        if (room::Osd *osd = fx.room->osd())
+            osd->hide();
         const QImage shown = fx.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QVERIFY2(qAbs(shown.width() - kDisplay.width()) <= 1 && shown.height() == kDisplay.height(),
                  qPrintable(QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height())));
