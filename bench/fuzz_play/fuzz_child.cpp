@@ -24,12 +24,17 @@ struct Observation {
     unsigned long long buffers = 0;
     double position = 0;
     double duration = 0;
+    bool running = false;  // the song is ready and runs
+    qint64 longestGapMs = 0; // between two movements of data while it ran
 
     void sample(const playback::Engine &engine) {
         if (const playback::Pipeline *pipeline = playback::current_pipeline(engine)) {
             if (pipeline->buffers_moved() != buffers) {
                 buffers = pipeline->buffers_moved();
-                lastMovedMs = clock.elapsed();
+                const qint64 now = clock.elapsed();
+                if (running)
+                    longestGapMs = std::max(longestGapMs, now - lastMovedMs);
+                lastMovedMs = now;
             }
         }
         position = std::max(position, engine.position());
@@ -40,8 +45,9 @@ struct Observation {
 void printVerdict(bool played, const Observation &seen, qint64 frames, QString reason) {
     reason.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     const qint64 now = seen.clock.elapsed();
-    std::printf("%s\t%s\t%lld\t%lld\t%.2f\t%.2f\t%lld\t%s\n", kVerdictTag, played ? "played" : "failed", now,
-                now - seen.lastMovedMs, seen.position, seen.duration, frames, qPrintable(reason));
+    std::printf("%s\t%s\t%lld\t%lld\t%lld\t%.2f\t%.2f\t%lld\t%s\n", kVerdictTag, played ? "played" : "failed",
+                now, now - seen.lastMovedMs, seen.longestGapMs, seen.position, seen.duration, frames,
+                qPrintable(reason));
     std::fflush(stdout);
 }
 
@@ -87,6 +93,10 @@ int playOne(const QString &file) {
     QObject::connect(&engine, &playback::Engine::renderFailed, [&](const QString &message) {
         reason = message;
         decide(false);
+    });
+    QObject::connect(&engine, &playback::Engine::rendered, [&] {
+        seen.sample(engine);
+        seen.running = true;
     });
     QObject::connect(&engine, &playback::Engine::failed, [&](const QString &message) { reason = message; });
     QObject::connect(&engine, &playback::Engine::completed, [&] { decide(reason.isEmpty()); });

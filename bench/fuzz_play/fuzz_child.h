@@ -9,7 +9,8 @@ namespace fuzz {
 
 // Prints one line to stdout and returns 0:
 //   verdict <TAB> played|failed <TAB> ms to the verdict <TAB> ms from the last data moved to the
-//   verdict <TAB> furthest position (s) <TAB> duration (s) <TAB> frames shown <TAB> reason
+//   verdict <TAB> longest ms without data while the song ran <TAB> furthest position (s) <TAB>
+//   duration (s) <TAB> frames shown <TAB> reason
 inline constexpr char kVerdictTag[] = "verdict";
 int playOne(const QString &file);
 

@@ -25,6 +25,7 @@ struct Result {
     QString verdict; // played, failed, crashed, hung
     double toVerdict = 0;
     double afterData = 0;
+    double longestGap = 0;
     double position = 0;
     double duration = 0;
     qint64 frames = 0;
@@ -57,15 +58,16 @@ Result judge(const QString &file, QProcess &child, bool hung, double wallSeconds
     const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() < 8 || fields[0] != QLatin1String(kVerdictTag))
+        if (fields.size() < 9 || fields[0] != QLatin1String(kVerdictTag))
             continue;
         result.verdict = fields[1];
         result.toVerdict = fields[2].toDouble() / 1000.0;
         result.afterData = fields[3].toDouble() / 1000.0;
-        result.position = fields[4].toDouble();
-        result.duration = fields[5].toDouble();
-        result.frames = fields[6].toLongLong();
-        result.reason = fields.mid(7).join(QLatin1Char(' '));
+        result.longestGap = fields[4].toDouble() / 1000.0;
+        result.position = fields[5].toDouble();
+        result.duration = fields[6].toDouble();
+        result.frames = fields[7].toLongLong();
+        result.reason = fields.mid(8).join(QLatin1Char(' '));
     }
     if (child.exitStatus() == QProcess::CrashExit || result.verdict.isEmpty()) {
         const QString how = child.exitStatus() == QProcess::CrashExit
@@ -121,23 +123,25 @@ std::vector<Result> runChildren(const QStringList &files, const RunnerOptions &o
 void printRows(const std::vector<Result> &results, bool tsv) {
     if (tsv) {
         for (const Result &r : results)
-            std::printf("%s\t%s\t%.2f\t%.2f\t%.2f\t%.2f\t%lld\t%s\n", qPrintable(QFileInfo(r.file).fileName()),
-                        qPrintable(r.verdict), r.toVerdict, r.afterData, r.position, r.duration, r.frames,
-                        qPrintable(r.reason));
+            std::printf("%s\t%s\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%lld\t%s\n", qPrintable(QFileInfo(r.file).fileName()),
+                        qPrintable(r.verdict), r.toVerdict, r.afterData, r.longestGap, r.position, r.duration,
+                        r.frames, qPrintable(r.reason));
         return;
     }
-    std::printf("%-36s %-8s %9s %11s %13s %7s  %s\n", "file", "verdict", "s to end", "s after data",
-                "played / dur", "frames", "reason");
+    std::printf("%-34s %-8s %8s %8s %7s %16s %6s  %s\n", "file", "verdict", "s total", "s after", "s gap",
+                "played / dur s", "frames", "reason");
     for (const Result &r : results)
-        std::printf("%-36s %-8s %9.2f %11.2f %6.2f/%6.2f %7lld  %s\n", qPrintable(QFileInfo(r.file).fileName()),
-                    qPrintable(r.verdict), r.toVerdict, r.afterData, r.position, r.duration, r.frames,
-                    qPrintable(r.reason.left(90)));
+        std::printf("%-34s %-8s %8.2f %8.2f %7.2f %7.2f/%8.2f %6lld  %s\n", qPrintable(QFileInfo(r.file).fileName()),
+                    qPrintable(r.verdict), r.toVerdict, r.afterData, r.longestGap, r.position, r.duration, r.frames,
+                    qPrintable(r.reason.left(80)));
+    std::printf("(s after: from the last data the song moved, or from its start when refused at opening, to the "
+                "verdict; s gap: the longest time without data while it ran)\n");
 }
 
 void printSummary(const std::vector<Result> &results) {
     struct Tally {
         int files = 0, played = 0, failed = 0, crashed = 0, hung = 0, late = 0;
-        double worst = 0;
+        double worst = 0, gap = 0;
     };
     QMap<QString, Tally> kinds;
     for (const Result &r : results) {
@@ -149,14 +153,16 @@ void printSummary(const std::vector<Result> &results) {
             else ++t->hung;
             if (r.afterData > kGoalSeconds) ++t->late;
             t->worst = std::max(t->worst, r.afterData);
+            if (r.verdict == QLatin1String("played"))
+                t->gap = std::max(t->gap, r.longestGap);
         }
     }
-    std::printf("\n%-14s %6s %7s %7s %8s %5s %16s %16s\n", "kind", "files", "played", "failed", "crashed", "hung",
-                "verdict > 5 s", "worst s after");
+    std::printf("\n%-14s %6s %7s %7s %8s %5s %14s %14s %16s\n", "kind", "files", "played", "failed", "crashed",
+                "hung", "verdict > 5 s", "worst s after", "gap when played");
     for (auto it = kinds.cbegin(); it != kinds.cend(); ++it) {
         const Tally &t = it.value();
-        std::printf("%-14s %6d %7d %7d %8d %5d %16d %16.2f\n", qPrintable(it.key()), t.files, t.played, t.failed,
-                    t.crashed, t.hung, t.late, t.worst);
+        std::printf("%-14s %6d %7d %7d %8d %5d %14d %14.2f %16.2f\n", qPrintable(it.key()), t.files, t.played,
+                    t.failed, t.crashed, t.hung, t.late, t.worst, t.gap);
     }
 }
 
