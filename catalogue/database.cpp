@@ -132,10 +132,12 @@ void Database::openConnection() {
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout_.count()));
     if (!db.open())
         throw DbError(QStringLiteral("Cannot open the catalogue %1: %2").arg(file_, describe(db.lastError())).toStdString());
-    // Engine-specific tuning stays inside this service.
+    // Engine-specific tuning stays inside this service. The log is synced at every commit
+    // (FULL): a guest's order, once the key shows it, survives a power cut; with NORMAL the
+    // commits since the last checkpoint could be taken back. It costs a few milliseconds a commit.
     if (db.driverName() == QLatin1String("QSQLITE")) {
         QSqlQuery q(db);
-        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF"}) {
+        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
             if (!q.exec(QString::fromLatin1(pragma)))
                 throw DbError(unusableCatalogue(file_, q.lastError(), busy_timeout_).toStdString());
         }
