@@ -295,8 +295,21 @@ void Database::executeMany(const QString &sql, const std::vector<QVariantList> &
 }
 
 void Database::begin() {
-    if (!connection().transaction())
-        throw DbError(QStringLiteral("Cannot begin a transaction on %1: %2").arg(file_, describe(connection().lastError())).toStdString());
+    QSqlDatabase db = connection();
+    QSqlError error;
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        // The write lock is taken at once, waiting up to the busy timeout while another program
+        // writes. A transaction begun without it reads first and asks for the lock at its first
+        // write; if another program wrote in between, its view is stale, waiting cannot help,
+        // and SQLite refuses at once with "database is locked".
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            error = q.lastError();
+    } else if (!db.transaction()) {
+        error = db.lastError();
+    }
+    if (error.isValid())
+        throw DbError(QStringLiteral("Cannot begin a transaction on %1: %2").arg(file_, describe(error)).toStdString());
 }
 
 void Database::commit() {
