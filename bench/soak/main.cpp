@@ -7,6 +7,9 @@
 // test media (tools/make-fixtures; FIXTURE_DIR or $SONGBOOTH_FIXTURES). A key on the song list
 // orders a song whenever fewer than two wait, and every tenth order the guest looks at the
 // queue screen and comes back, so screens are made and dropped all along.
+// Memory is read at every song start and reported as the largest value of each 50 songs: the
+// RSS at one moment depends on which kind of song is playing (a 720 x 576 picture needs bigger
+// buffers than a 352 x 288 one), the largest over 50 songs of all kinds does not.
 // At the end: RSS growth from song 100 to the last, the range of open files and threads, and
 // whether every ordered song started (the songs' play counts, the started queue rows and the
 // songs counted here agree).
@@ -44,7 +47,8 @@ const char *const kSongFiles[] = {"short.dat", "short.vob", "short_cdxa.dat"};
 struct Sample {
     int songs = 0;
     double minutes = 0;
-    double rssMb = 0;
+    double rssMb = 0;     // now
+    double peakRssMb = 0; // the largest at a song start since the last sample
     int fds = 0;
     int threads = 0;
     int messages = 0;
@@ -141,6 +145,7 @@ int main(int argc, char *argv[]) {
     sinceStart.start();
     int lastStarted = 0;
     bool stuck = false;
+    double peak = 0;
 
     QTimer guest;
     guest.setInterval(100);
@@ -148,15 +153,17 @@ int main(int argc, char *argv[]) {
         if (started != lastStarted) {
             lastStarted = started;
             sinceStart.restart();
+            Sample sample;
+            sample.songs = started;
+            sample.minutes = clock.elapsed() / 60000.0;
+            sample.messages = int(notifier.messages.size());
+            readStatus(&sample);
+            peak = std::max(peak, sample.rssMb);
             if (started % kSampleEvery == 0 || started == songs) {
-                Sample sample;
-                sample.songs = started;
-                sample.minutes = clock.elapsed() / 60000.0;
-                sample.messages = int(notifier.messages.size());
-                readStatus(&sample);
+                sample.peakRssMb = std::exchange(peak, 0.0);
                 samples.push_back(sample);
-                std::fprintf(stderr, "%5d songs %6.1f min  RSS %7.1f MB  fds %3d  threads %3d\n", sample.songs,
-                             sample.minutes, sample.rssMb, sample.fds, sample.threads);
+                std::fprintf(stderr, "%5d songs %6.1f min  RSS %7.1f MB (largest %7.1f)  fds %3d  threads %3d\n",
+                             sample.songs, sample.minutes, sample.rssMb, sample.peakRssMb, sample.fds, sample.threads);
             }
         }
         if (started >= songs) {
@@ -188,9 +195,11 @@ int main(int argc, char *argv[]) {
     const qint64 startedRows = inst.db->scalar(QStringLiteral("select count(*) from vod where v_iscompleted = 1")).toLongLong();
     const qint64 rows = inst.db->scalar(QStringLiteral("select count(*) from vod")).toLongLong();
 
-    std::printf("%6s %8s %8s %5s %8s %9s\n", "songs", "minutes", "RSS MB", "fds", "threads", "messages");
+    std::printf("%6s %8s %8s %13s %5s %8s %9s\n", "songs", "minutes", "RSS MB", "largest RSS MB", "fds", "threads",
+                "messages");
     for (const Sample &s : samples)
-        std::printf("%6d %8.1f %8.1f %5d %8d %9d\n", s.songs, s.minutes, s.rssMb, s.fds, s.threads, s.messages);
+        std::printf("%6d %8.1f %8.1f %13.1f %5d %8d %9d\n", s.songs, s.minutes, s.rssMb, s.peakRssMb, s.fds, s.threads,
+                    s.messages);
 
     const auto baseline = std::find_if(samples.begin(), samples.end(), [](const Sample &s) { return s.songs >= kBaselineSong; });
     std::printf("\n");
@@ -201,9 +210,10 @@ int main(int argc, char *argv[]) {
             fdMin = std::min(fdMin, it->fds), fdMax = std::max(fdMax, it->fds);
             thMin = std::min(thMin, it->threads), thMax = std::max(thMax, it->threads);
         }
-        const double growth = (last.rssMb - baseline->rssMb) / baseline->rssMb * 100.0;
-        std::printf("RSS song %d -> %d: %.1f -> %.1f MB, growth %.2f %% (goal < 5 %%)\n", baseline->songs, last.songs,
-                    baseline->rssMb, last.rssMb, growth);
+        const double growth = (last.peakRssMb - baseline->peakRssMb) / baseline->peakRssMb * 100.0;
+        std::printf("largest RSS of the 50 songs up to song %d -> up to song %d: %.1f -> %.1f MB, growth %.2f %% "
+                    "(goal < 5 %%)\n",
+                    baseline->songs, last.songs, baseline->peakRssMb, last.peakRssMb, growth);
         std::printf("open files %d..%d, threads %d..%d from song %d on (goal: flat)\n", fdMin, fdMax, thMin, thMax,
                     baseline->songs);
     }
