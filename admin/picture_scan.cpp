@@ -2,7 +2,9 @@
 #include "catalogue/songs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSet>
+#include <QThread>
 
 namespace admin {
 
@@ -24,26 +26,58 @@ ScanOutcome PictureScan::run(const QString &pictureFolder, const Progress &progr
         known.insert(catalogue::comparableText(name));
 
     catalogue::Database &db = catalogue_.database();
-    db.begin();
+    QList<qint64> added;
+    // Takes out every singer this scan added, in one transaction.
+    const auto undo = [&] {
+        db.transaction([&] {
+            for (qint64 id : std::as_const(added))
+                catalogue_.deleteSinger(id);
+        });
+    };
+    bool open = false;
+    int inChunk = 0;
+    QElapsedTimer chunkClock;
     try {
         for (int i = 0; i < files.size(); ++i) {
             const QString &file = files[i];
             const QString name = singerNameOfPicture(file);
             if (!name.isEmpty() && !known.contains(catalogue::comparableText(name))) {
-                catalogue_.addScannedSinger(name, pinyin_.singerKey(name), file);
+                if (!open) {
+                    db.begin();
+                    open = true;
+                    inChunk = 0;
+                    chunkClock.start();
+                }
+                added.append(catalogue_.addScannedSinger(name, pinyin_.singerKey(name), file));
                 known.insert(catalogue::comparableText(name));
-                ++outcome.added;
+                ++inChunk;
+            }
+            if (open && (inChunk >= kChunkRows || chunkClock.elapsed() >= kChunkMs)) {
+                db.commit();
+                open = false;
+                QThread::msleep(kPauseMs); // another writer's turn
             }
             if (progress && !progress(i + 1, int(files.size()))) {
-                db.rollback();
+                if (open)
+                    db.rollback();
+                open = false;
+                undo();
                 return ScanOutcome{0, true};
             }
         }
-        db.commit();
+        if (open)
+            db.commit();
     } catch (...) {
-        db.rollback();
+        if (open)
+            db.rollback();
+        try {
+            undo();
+        } catch (const catalogue::DbError &) {
+            // the first failure is the one to report
+        }
         throw;
     }
+    outcome.added = int(added.size());
     return outcome;
 }
 

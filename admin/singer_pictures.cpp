@@ -32,7 +32,7 @@ void SingerForm::Command_autoadd_Click() {
     autoadd_->setEnabled(false);
     QProgressDialog progress(QStringLiteral("正在从图片目录添加歌星..."), QStringLiteral("取消"), 0, 0, this);
     progress.setObjectName(QStringLiteral("scan_progress"));
-    // Application-modal: nothing else may write while the scan's transaction is open.
+    // Application-modal: nothing else in this program writes while the scan runs.
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(500);
     PictureScan scan(ctx_.catalogue, ctx_.pinyin);

@@ -143,10 +143,12 @@ void Database::openConnection() {
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout_.count()));
     if (!db.open())
         throw DbError(QStringLiteral("Cannot open the catalogue %1: %2").arg(file_, describe(db.lastError())).toStdString());
-    // Engine-specific tuning stays inside this service.
+    // Engine-specific tuning stays inside this service. The log is synced at every commit
+    // (FULL): a guest's order, once the key shows it, survives a power cut; with NORMAL the
+    // commits since the last checkpoint could be taken back. It costs a few milliseconds a commit.
     if (db.driverName() == QLatin1String("QSQLITE")) {
         QSqlQuery q(db);
-        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF"}) {
+        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
             if (!q.exec(QString::fromLatin1(pragma)))
                 throw DbError(unusableCatalogue(file_, q.lastError(), busy_timeout_).toStdString());
         }
@@ -345,9 +347,21 @@ void Database::executeMany(const QString &sql, const std::vector<QVariantList> &
 void Database::begin() {
     for (int attempt = 0;; ++attempt) {
         ensureConnected();
-        if (connection().transaction())
+        QSqlDatabase db = connection();
+        QSqlError error;
+        if (db.driverName() == QLatin1String("QSQLITE")) {
+            // The write lock is taken at once, waiting up to the busy timeout while another program
+            // writes. A transaction begun without it reads first and asks for the lock at its first
+            // write; if another program wrote in between, its view is stale, waiting cannot help,
+            // and SQLite refuses at once with "database is locked".
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                error = q.lastError();
+        } else if (!db.transaction()) {
+            error = db.lastError();
+        }
+        if (!error.isValid())
             break;
-        const QSqlError error = connection().lastError();
         if (lostConnection(error)) {
             if (attempt == 0)
                 continue; // nothing had begun

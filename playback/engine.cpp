@@ -106,13 +106,17 @@ struct Engine::Impl {
             return;
         }
         const QString still = QStringLiteral("%1 s").arg(progress.limit_ms() / 1000.0);
-        switch (progress.check(clock.elapsed(), phase(), pipeline->buffers_moved())) {
+        switch (progress.check(clock.elapsed(), phase(), pipeline->buffers_moved(), pipeline->due_ahead_ms())) {
         case ProgressWatch::Verdict::DidNotStart:
             fail(rendering ? QStringLiteral("the file did not get ready: nothing moved for %1").arg(still)
                            : QStringLiteral("the song did not start playing: nothing moved for %1").arg(still));
             break;
         case ProgressWatch::Verdict::Stalled:
             fail(QStringLiteral("the song stopped: nothing moved for %1").arg(still));
+            break;
+        case ProgressWatch::Verdict::DueTooFarAhead:
+            fail(QStringLiteral("the song stopped: its next picture or sound is due %1 s ahead (a broken time stamp)")
+                     .arg(pipeline->due_ahead_ms() / 1000));
             break;
         case ProgressWatch::Verdict::Fine:
             break;

@@ -261,6 +261,18 @@ bool Pipeline::reached_playing() const {
     return current == GST_STATE_PLAYING;
 }
 
+long long Pipeline::due_ahead_ms() const {
+    const gint64 due = flow_.furthest_due();
+    const std::unique_ptr<GstClock, GstObjectRelease> clock(due < 0 ? nullptr : gst_element_get_clock(pipeline_.get()));
+    if (!clock)
+        return 0; // nothing due, or not playing
+    const GstClockTime now = gst_clock_get_time(clock.get());
+    const GstClockTime base = gst_element_get_base_time(pipeline_.get());
+    if (!GST_CLOCK_TIME_IS_VALID(now) || !GST_CLOCK_TIME_IS_VALID(base) || now < base)
+        return 0;
+    return std::max<gint64>(0, due - gint64(now - base)) / gint64(GST_MSECOND);
+}
+
 void Pipeline::set_channel(int channel) { audio_->set_channel(channel); }
 void Pipeline::set_gain(double gain) { audio_->set_gain(gain); }
 void Pipeline::set_sides_of_one_stream(bool sides) { audio_->set_sides_of_one_stream(sides); }

@@ -72,6 +72,9 @@ public:
 
     // Buffers read from the file or taken by the sound and picture outputs so far.
     unsigned long long buffers_moved() const { return flow_.count(); }
+    // How far ahead of the pipeline's clock the furthest buffer now at an output is due, in
+    // milliseconds (0 when none is ahead or the pipeline is not playing).
+    long long due_ahead_ms() const;
     GstElement *element() const { return pipeline_.get(); } // for tests that reach into the pipeline
 
     double duration() const; // seconds, 0 when unknown

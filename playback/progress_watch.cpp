@@ -7,7 +7,8 @@ void ProgressWatch::restart(long long nowMs) {
     counted_ = false;
 }
 
-ProgressWatch::Verdict ProgressWatch::check(long long nowMs, Phase phase, unsigned long long buffers) {
+ProgressWatch::Verdict ProgressWatch::check(long long nowMs, Phase phase, unsigned long long buffers,
+                                            long long dueAheadMs) {
     if (phase == Phase::Paused) {
         restart(nowMs);
         return Verdict::Fine;
@@ -19,6 +20,8 @@ ProgressWatch::Verdict ProgressWatch::check(long long nowMs, Phase phase, unsign
         counted_ = true;
         return Verdict::Fine;
     }
+    if (phase == Phase::Playing && dueAheadMs > limitMs_ && nowMs - movedAt_ > dueAheadGraceMs)
+        return Verdict::DueTooFarAhead;
     if (nowMs - movedAt_ <= limitMs_)
         return Verdict::Fine;
     return phase == Phase::Playing ? Verdict::Stalled : Verdict::DidNotStart;

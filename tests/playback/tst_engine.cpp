@@ -25,6 +25,7 @@ struct Step { // what the watchdog sees at one tick
     int ms;
     Phase phase;
     unsigned long long buffers; // that have reached the outputs so far
+    long long dueAheadMs = 0;   // how far ahead of the clock a buffer held at an output is due
 };
 
 EngineOptions null_audio() { return testmedia::with_audio(EngineOptions::Audio::Null); }
@@ -112,6 +113,7 @@ private slots:
     void watchdogRule();
     void heldOutputs_data();
     void heldOutputs();
+    void pictureDueFarAheadEndsTheSong();
     void chainThatCannotLinkLeavesNothingBehind_data();
     void chainThatCannotLinkLeavesNothingBehind();
 };
@@ -567,6 +569,22 @@ void EngineTest::watchdogRule_data() {
         << QList<Step>{{500, Phase::Playing, 10}, {5 * limit, Phase::Paused, 10},
                        {5 * limit + 250, Phase::Playing, 10}, {6 * limit + 300, Phase::Playing, 10}}
         << Verdict::Stalled;
+    // A broken time stamp: an output holds a buffer due an hour ahead and waits for it.
+    const long long hour = 3600 * 1000;
+    QTest::newRow("waiting for a buffer due an hour ahead")
+        << QList<Step>{{500, Phase::Playing, 10}, {1000, Phase::Playing, 11, hour}, {2250, Phase::Playing, 11, hour}}
+        << Verdict::DueTooFarAhead;
+    QTest::newRow("a buffer due an hour ahead, the other output still draining")
+        << QList<Step>{{500, Phase::Playing, 10}, {1000, Phase::Playing, 11, hour}, {1750, Phase::Playing, 12, hour},
+                       {2500, Phase::Playing, 13, hour}}
+        << Verdict::Fine;
+    QTest::newRow("waiting for a buffer due a few seconds ahead (a gap in the stream)")
+        << QList<Step>{{500, Phase::Playing, 10}, {1000, Phase::Playing, 11, 5000}, {4000, Phase::Playing, 11, 2000},
+                       {5500, Phase::Playing, 12, 0}}
+        << Verdict::Fine;
+    QTest::newRow("paused with a buffer due an hour ahead")
+        << QList<Step>{{500, Phase::Playing, 10}, {1000, Phase::Paused, 10, hour}, {5000, Phase::Paused, 10, hour}}
+        << Verdict::Fine;
 }
 
 void EngineTest::watchdogRule() {
@@ -575,8 +593,8 @@ void EngineTest::watchdogRule() {
     playback::ProgressWatch watch;
     watch.restart(0);
     for (qsizetype i = 0; i + 1 < steps.size(); ++i)
-        QCOMPARE(watch.check(steps[i].ms, steps[i].phase, steps[i].buffers), Verdict::Fine);
-    QCOMPARE(watch.check(steps.last().ms, steps.last().phase, steps.last().buffers), verdict);
+        QCOMPARE(watch.check(steps[i].ms, steps[i].phase, steps[i].buffers, steps[i].dueAheadMs), Verdict::Fine);
+    QCOMPARE(watch.check(steps.last().ms, steps.last().phase, steps.last().buffers, steps.last().dueAheadMs), verdict);
 }
 
 // A song whose outputs take nothing for a few seconds (longer than a position standing still
@@ -604,6 +622,22 @@ void EngineTest::heldOutputs() {
     QCOMPARE(engine.completion_code(), 1);
     if (holdMs >= 0)
         QVERIFY(engine.position() > 5.0); // played to its end
+}
+
+// A song whose pictures are stamped far later than its sound from its middle on (a broken copy
+// of a disc): the picture output would wait for them for minutes. The song is ended for that
+// reason, not left frozen until the no-data limit.
+void EngineTest::pictureDueFarAheadEndsTheSong() {
+    Engine engine(null_audio());
+    QSignalSpy failed(&engine, &Engine::failed);
+    QSignalSpy completed(&engine, &Engine::completed);
+    QVERIFY(testmedia::load(engine, "late_pictures.dat"));
+    engine.select_channel(0);
+    QVERIFY(completed.wait(int(playback::ProgressWatch::defaultLimitMs) + 30000));
+    QCOMPARE(failed.count(), 1);
+    const QString reason = failed.first().first().toString();
+    QVERIFY2(reason.contains(QLatin1String("broken time stamp")), qPrintable(reason));
+    QCOMPARE(engine.completion_code(), 1);
 }
 
 // A sound or picture chain that cannot be linked is taken out of the pipeline again, so it
