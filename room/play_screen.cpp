@@ -144,7 +144,7 @@ void PlayScreen::play() {
             return; // the song on its way starts by itself: no second start
         // Its graph was dropped while it opened (a skip): it is done with, as a started song is.
         opening_ = false;
-        recordStarted();
+        countPlay();
     }
     in_play_ = true;
     const auto done = qScopeGuard([this] { in_play_ = false; });
@@ -182,6 +182,11 @@ bool PlayScreen::pickNext(Next *next) {
     catalogue::RoomCatalogue &catalogue = room().catalogue();
     try {
         if (const auto head = catalogue.queueHead()) {
+            // The row is taken off the waiting queue before the song opens: if opening it takes
+            // the room down (a decoder that crashes on a broken file), the room started again
+            // goes on with the next song instead of opening this one again and again. A row
+            // that cannot be marked is not opened, so a song never plays twice.
+            catalogue.markStarted(head->queue_id);
             next->song = head->song;
             next->queue_id = head->queue_id;
         } else if (const auto song = catalogue.nextSongAfter(state.current_song_id)) {
@@ -212,6 +217,9 @@ bool PlayScreen::openSong(const Next &next) {
     song_id_ = next.song.id;
     state.current_song_id = next.song.id;
     song_name_ = next.song.name;
+    // Logged before anything reads the file: should a decoder take the room down, the last
+    // line of the log names the file that did it.
+    qCInfo(lcRoom).noquote() << "opening" << (song_path_.isEmpty() ? next.song.songfile : song_path_);
 
     if (!engine.build_graph(song_path_)) {
         // A stored name that leads out of the data folder has no path: the message names what is stored.
@@ -258,7 +266,7 @@ void PlayScreen::songReady() {
     video_->show();
     room().updatePointer();
     timer1_->start();
-    recordStarted();
+    countPlay();
 }
 
 // A song that opened but cannot start must not leave the room silent: reported like a file
@@ -277,12 +285,8 @@ void PlayScreen::songFailedToStart(const QString &reason) {
     play();
 }
 
-void PlayScreen::recordStarted() {
-    room().guard([this] {
-        if (queue_id_ != 0)
-            room().catalogue().markStarted(queue_id_);
-        room().catalogue().raiseHit(song_id_);
-    });
+void PlayScreen::countPlay() {
+    room().guard([this] { room().catalogue().raiseHit(song_id_); });
 }
 
 void PlayScreen::failSong(const QString &message) {

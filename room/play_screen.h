@@ -67,7 +67,7 @@ private:
     bool openSong(const Next &next); // true: the song is opening, songReady or songFailedToStart follows
     void songReady();
     void songFailedToStart(const QString &reason);
-    void recordStarted();
+    void countPlay(); // the song started: its play count goes up
     void noteFailure();
     void failSong(const QString &message);
     void apply_song_volume(const catalogue::Song &song);

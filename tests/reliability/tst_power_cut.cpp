@@ -2,6 +2,8 @@
 // middle of a song (a real songbooth process, offscreen, on its WAL catalogue) leaves a sound
 // catalogue whose waiting queue the next start plays on. A song ordered just before the power
 // goes is on the disk before the key shows it: a room started on what the disk holds plays it.
+// A song the room was opening when it went down is not opened again: if opening it is what took
+// the room down, the room started again would go down with it again and again.
 
 #include "../room/room_fixture.h"
 
@@ -10,6 +12,7 @@
 
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -65,6 +68,7 @@ class PowerCutTest : public QObject {
 private slots:
     void roomKilledMidSongPlaysItsQueueOn();
     void orderIsOnDiskBeforeTheKeyShowsIt();
+    void songBeingOpenedIsNotOpenedAgain();
 };
 
 void PowerCutTest::roomKilledMidSongPlaysItsQueueOn() {
@@ -131,6 +135,40 @@ void PowerCutTest::orderIsOnDiskBeforeTheKeyShowsIt() {
     QCOMPARE(after.room->playScreen()->songName(), orderedName);
     QCOMPARE(after.waitingRows(), 0);
     QCOMPARE(after.queueRows(), 2); // the song that was playing is not played again
+}
+
+void PowerCutTest::songBeingOpenedIsNotOpenedAgain() {
+    RoomFixture room;
+    catalogue::RoomCatalogue queue(*room.db);
+    const qint64 opening = queue.orderSong(room.addSong(QStringLiteral("先唱"), room.media(QStringLiteral("vcd.dat"))));
+    const qint64 waiting = queue.orderSong(room.addSong(QStringLiteral("后唱"), room.media(QStringLiteral("dvd.vob"))));
+    room.start();
+    // The room opens the head of its queue when this timer fires; the song is ready only after
+    // the event loop turns again. The power goes right after the song has begun opening.
+    auto *delay = room.window->findChild<QTimer *>(QStringLiteral("Timer_delay"));
+    QVERIFY(delay);
+    QTemporaryDir cut;
+    bool wentDown = false;
+    QObject::connect(delay, &QTimer::timeout, delay, [&] {
+        if (wentDown || !room.engine->has_graph())
+            return; // the song has not begun opening yet
+        QVERIFY(!room.room->playScreen()->isPlayingSong()); // opening, not yet ready
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            const QString file = room.db->fileName() + suffix;
+            if (QFile::exists(file))
+                QVERIFY(QFile::copy(file, cut.filePath(QStringLiteral("ktv.db")) + suffix));
+        }
+        wentDown = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(wentDown, kWait);
+
+    RoomFixture after;
+    after.db = catalogue::Database::open(cut.filePath(QStringLiteral("ktv.db")));
+    after.start();
+    QTRY_VERIFY_WITH_TIMEOUT(after.room->playScreen()->isPlayingSong(), kWait);
+    QCOMPARE(after.room->playScreen()->songName(), QStringLiteral("后唱"));
+    QVERIFY(started(*after.db, opening));
+    QVERIFY(started(*after.db, waiting));
 }
 
 QTEST_MAIN(PowerCutTest)
