@@ -24,9 +24,10 @@ Statement phoneSearchStatement(const QString &text, int limit, int offset, Searc
     QVariantList params{likeLiteral(text) + QLatin1Char('%'), contains, contains};
     if (route == SearchRoute::MostPlayedWindow) {
         // The window's limit keeps the subquery apart: it is read in index order and stops.
+        // (PostgreSQL wants the subquery named.)
         params.prepend(window);
         params << limit << offset;
-        return {QStringLiteral("select %1 from (select %1 from song %2 limit ?) %3 %2 limit ? offset ?")
+        return {QStringLiteral("select %1 from (select %1 from song %2 limit ?) as most_played %3 %2 limit ? offset ?")
                     .arg(songColumns(), kPhoneOrder, matches),
                 params};
     }

@@ -1,5 +1,6 @@
-// The phone page's searches on a real catalogue file: what they find, that every character of
-// the text matches itself, paging, and plans that read the indexes.
+// The phone page's searches on a real catalogue file and on a real PostgreSQL catalogue: what
+// they find, that every character of the text matches itself, paging, and plans that read the
+// indexes.
 
 #include "catalogue_fixture.h"
 
@@ -16,19 +17,30 @@ QStringList names(const SongPage &page) {
     return out;
 }
 
-QString planOf(Database &db, const Statement &statement) {
-    QStringList steps;
-    for (const Row &row : db.query(QStringLiteral("explain query plan ") + statement.sql, statement.params))
-        steps << row.text(QStringLiteral("detail"));
-    return steps.join(QStringLiteral(" | "));
-}
-
 } // namespace
 
 class PhoneQueriesTest : public QObject {
     Q_OBJECT
+public:
+    enum class Backend { File, Server };
+    explicit PhoneQueriesTest(Backend backend) : backend_(backend) {}
+
+private:
+    Backend backend_;
+    std::unique_ptr<pgtest::Server> server_; // for Backend::Server
 
 private slots:
+    void initTestCase() {
+        qInfo() << "catalogue:" << (backend_ == Backend::Server ? "server" : "file");
+        if (backend_ == Backend::File)
+            return;
+        if (!pgtest::Server::binariesPresent())
+            QSKIP(qPrintable(pgtest::Server::skipMessage()));
+        server_ = std::make_unique<pgtest::Server>();
+        QVERIFY2(server_->start(), qPrintable(server_->problem()));
+        QVERIFY2(server_->createCatalogue(CatalogueFixture::kServerCatalogue), qPrintable(server_->problem()));
+    }
+
     void textMatchesItsCharactersLiterally_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("found");
@@ -42,7 +54,7 @@ private slots:
     void textMatchesItsCharactersLiterally() {
         QFETCH(QString, text);
         QFETCH(QStringList, found);
-        CatalogueFixture f;
+        CatalogueFixture f(server_.get());
         f.addSong(QStringLiteral("50% off"), QStringLiteral("5o"), QStringLiteral("1"), 1, 0, 6);
         f.addSong(QStringLiteral("500 miles"), QStringLiteral("5m"), QStringLiteral("1"), 1, 0, 5);
         f.addSong(QStringLiteral("a_c"), QStringLiteral("ac"), QStringLiteral("1"), 1, 0, 4);
@@ -54,7 +66,7 @@ private slots:
     }
 
     void singerNamesFindSolosAndBothPartnersOfDuets() {
-        CatalogueFixture f;
+        CatalogueFixture f(server_.get());
         const qint64 ann = f.addSinger(QStringLiteral("Ann Lee"), QStringLiteral("al"));
         const qint64 bob = f.addSinger(QStringLiteral("Bob"), QStringLiteral("b"));
         f.addSong(QStringLiteral("solo"), QStringLiteral("s"), QString::number(ann), 1, 0, 3);
@@ -68,7 +80,7 @@ private slots:
     }
 
     void pagesNeitherOverlapNorRunPastTheirBounds() {
-        CatalogueFixture f;
+        CatalogueFixture f(server_.get());
         // Equal play counts: the order is still total, so no song shows on two pages.
         for (int i = 0; i < 7; ++i)
             f.addSong(QStringLiteral("s%1").arg(i), QStringLiteral("s"), QStringLiteral("1"), 1, 0, i < 3 ? 5 : 1);
@@ -84,7 +96,7 @@ private slots:
     }
 
     void bothRoutesOfASearchAgree() {
-        CatalogueFixture f;
+        CatalogueFixture f(server_.get());
         // "love" in every third title: a window of the 6 most played holds 2 of them.
         for (int i = 0; i < 30; ++i)
             f.addSong(i % 3 ? QStringLiteral("song %1").arg(i) : QStringLiteral("love %1").arg(i), QStringLiteral("s"),
@@ -105,25 +117,58 @@ private slots:
     }
 
     void plansReadTheIndexes() {
-        CatalogueFixture f;
+        CatalogueFixture f(server_.get());
+        const auto plan = [&](const Statement &statement) {
+            return f.db->plan(statement.sql, statement.params).join(QStringLiteral(" | "));
+        };
+        const Statement mostPlayed = phoneSearchStatement(QString(), 21, 0);
+        const Statement window = phoneSearchStatement(QStringLiteral("zg"), 21, 0, SearchRoute::MostPlayedWindow);
+        const Statement whole = phoneSearchStatement(QStringLiteral("zg"), 21, 0);
+        const Statement singer = singerSongsStatement(3, 21, 0);
+        if (f.db->dialect().isServer()) {
+            // PostgreSQL scans a small table whole by choice: told not to, it still does where
+            // no index serves. Most played first comes from the play-count index, read
+            // backwards and stopped after the page or the window; a singer's songs from the
+            // singer index of song_singer.
+            f.db->executeScript(QStringLiteral("set enable_seqscan = off;"));
+            for (const Statement *statement : {&mostPlayed, &window}) {
+                const QString steps = plan(*statement);
+                QVERIFY2(steps.contains(QStringLiteral("Index Scan Backward using song_by_hit")), qPrintable(steps));
+            }
+            const QString songsOfSinger = plan(singer);
+            QVERIFY2(!songsOfSinger.contains(QStringLiteral("Seq Scan")), qPrintable(songsOfSinger));
+            const QString wholeSteps = plan(whole);
+            QVERIFY2(!wholeSteps.contains(QStringLiteral("Seq Scan on song_singer")), qPrintable(wholeSteps));
+            return;
+        }
         // Most played first is read in the play-count index's order, and the read stops after
         // the page (no text) or after the window, whose few matches are then sorted.
-        const QString mostPlayed = planOf(*f.db, phoneSearchStatement(QString(), 21, 0));
-        QVERIFY2(mostPlayed.contains(QStringLiteral("song_by_hit")) && !mostPlayed.contains(QStringLiteral("TEMP B-TREE")),
-                 qPrintable(mostPlayed));
-        const QString window = planOf(*f.db, phoneSearchStatement(QStringLiteral("zg"), 21, 0, SearchRoute::MostPlayedWindow));
-        QVERIFY2(window.contains(QStringLiteral("CO-ROUTINE")) && window.contains(QStringLiteral("song_by_hit")),
-                 qPrintable(window));
+        const QString mostPlayedSteps = plan(mostPlayed);
+        QVERIFY2(mostPlayedSteps.contains(QStringLiteral("song_by_hit")) &&
+                     !mostPlayedSteps.contains(QStringLiteral("TEMP B-TREE")),
+                 qPrintable(mostPlayedSteps));
+        const QString windowSteps = plan(window);
+        QVERIFY2(windowSteps.contains(QStringLiteral("CO-ROUTINE")) && windowSteps.contains(QStringLiteral("song_by_hit")),
+                 qPrintable(windowSteps));
         // The whole catalogue: one pass through the table, not a row-by-row walk of an index.
-        const QString whole = planOf(*f.db, phoneSearchStatement(QStringLiteral("zg"), 21, 0));
-        QVERIFY2(whole.contains(QStringLiteral("SCAN song")) && !whole.contains(QStringLiteral("song_by_hit")) &&
-                     whole.contains(QStringLiteral("song_singer_by_singer")),
-                 qPrintable(whole));
-        const QString singer = planOf(*f.db, singerSongsStatement(3, 21, 0));
-        QVERIFY2(singer.contains(QStringLiteral("song_singer_by_singer")) && !singer.contains(QStringLiteral("SCAN song")),
-                 qPrintable(singer));
+        const QString wholeSteps = plan(whole);
+        QVERIFY2(wholeSteps.contains(QStringLiteral("SCAN song")) && !wholeSteps.contains(QStringLiteral("song_by_hit")) &&
+                     wholeSteps.contains(QStringLiteral("song_singer_by_singer")),
+                 qPrintable(wholeSteps));
+        const QString singerSteps = plan(singer);
+        QVERIFY2(singerSteps.contains(QStringLiteral("song_singer_by_singer")) &&
+                     !singerSteps.contains(QStringLiteral("SCAN song")),
+                 qPrintable(singerSteps));
     }
 };
 
-QTEST_MAIN(PhoneQueriesTest)
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    int failures = 0;
+    for (const auto backend : {PhoneQueriesTest::Backend::File, PhoneQueriesTest::Backend::Server}) {
+        PhoneQueriesTest test(backend);
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    return failures;
+}
 #include "tst_phone_queries.moc"
