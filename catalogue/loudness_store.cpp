@@ -3,8 +3,9 @@
 namespace catalogue {
 
 LoudnessStore::LoudnessStore(Database &db) : db_(db) {
-    db_.execute(QStringLiteral("create table if not exists song_loudness("
-                               "s_id integer primary key, lufs real, songfile text, measured_at text)"));
+    // Unprepared: PostgreSQL does not prepare a statement that makes a table.
+    db_.executeScript(QStringLiteral("create table if not exists song_loudness("
+                                     "s_id integer primary key, lufs real, songfile text, measured_at text);"));
 }
 
 void LoudnessStore::record(qint64 songId, const QString &songfile, std::optional<double> lufs,

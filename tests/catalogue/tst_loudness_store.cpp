@@ -1,6 +1,7 @@
 // The loudness measurements beside the catalogue: the table made on a catalogue that lacks
 // it, measurements kept and replaced, a second run skipping measured songs, a changed song
-// file measured again, and the proposal written to s_volume.
+// file measured again, and the proposal written to s_volume; on a catalogue file and on a real
+// PostgreSQL catalogue.
 
 #include "catalogue_fixture.h"
 #include "catalogue/loudness_store.h"
@@ -11,7 +12,33 @@ using catalogue::LoudnessStore;
 
 class LoudnessStoreTest : public QObject {
     Q_OBJECT
+public:
+    enum class Backend { File, Server };
+    explicit LoudnessStoreTest(Backend backend) : backend_(backend) {}
+
+private:
+    Backend backend_;
+    std::unique_ptr<pgtest::Server> server_; // for Backend::Server
+
+    // A fresh catalogue without measurements (the server's catalogue is reused and emptied).
+    std::unique_ptr<CatalogueFixture> catalogue() {
+        auto fx = std::make_unique<CatalogueFixture>(server_.get());
+        if (server_)
+            fx->db->executeScript(QStringLiteral("drop table if exists song_loudness;"));
+        return fx;
+    }
+
 private slots:
+    void initTestCase() {
+        qInfo() << "catalogue:" << (backend_ == Backend::Server ? "server" : "file");
+        if (backend_ == Backend::File)
+            return;
+        if (!pgtest::Server::binariesPresent())
+            QSKIP(qPrintable(pgtest::Server::skipMessage()));
+        server_ = std::make_unique<pgtest::Server>();
+        QVERIFY2(server_->start(), qPrintable(server_->problem()));
+        QVERIFY2(server_->createCatalogue(CatalogueFixture::kServerCatalogue), qPrintable(server_->problem()));
+    }
     void tableIsMadeOnceAndKeepsItsRows();
     void measuredSongsAreSkipped();
     void changedSongFileIsMeasuredAgain();
@@ -19,9 +46,13 @@ private slots:
 };
 
 void LoudnessStoreTest::tableIsMadeOnceAndKeepsItsRows() {
-    CatalogueFixture fx;
+    const auto owner = catalogue();
+    CatalogueFixture &fx = *owner;
     const auto tables = [&] {
-        return fx.db->scalar(QStringLiteral("select count(*) from sqlite_master where name = 'song_loudness'")).toInt();
+        return fx.db->scalar(fx.db->dialect().isServer()
+                                 ? QStringLiteral("select count(*) from pg_tables where tablename = 'song_loudness'")
+                                 : QStringLiteral("select count(*) from sqlite_master where name = 'song_loudness'"))
+            .toInt();
     };
     QCOMPARE(tables(), 0); // a catalogue as made, or written before measurements existed
     const qint64 song = fx.addSong(QStringLiteral("歌"), QStringLiteral("g"));
@@ -33,7 +64,8 @@ void LoudnessStoreTest::tableIsMadeOnceAndKeepsItsRows() {
 }
 
 void LoudnessStoreTest::measuredSongsAreSkipped() {
-    CatalogueFixture fx;
+    const auto owner = catalogue();
+    CatalogueFixture &fx = *owner;
     const qint64 a = fx.addSong(QStringLiteral("A"), QStringLiteral("a"));
     const qint64 b = fx.addSong(QStringLiteral("B"), QStringLiteral("b"));
     const qint64 c = fx.addSong(QStringLiteral("C"), QStringLiteral("c"));
@@ -54,7 +86,8 @@ void LoudnessStoreTest::measuredSongsAreSkipped() {
 }
 
 void LoudnessStoreTest::changedSongFileIsMeasuredAgain() {
-    CatalogueFixture fx;
+    const auto owner = catalogue();
+    CatalogueFixture &fx = *owner;
     const qint64 a = fx.addSong(QStringLiteral("A"), QStringLiteral("a"));
     LoudnessStore store(*fx.db);
     store.record(a, QStringLiteral("A.vob"), -14.0);
@@ -66,7 +99,8 @@ void LoudnessStoreTest::changedSongFileIsMeasuredAgain() {
 }
 
 void LoudnessStoreTest::volumeIsWrittenOnlyWhenAsked() {
-    CatalogueFixture fx;
+    const auto owner = catalogue();
+    CatalogueFixture &fx = *owner;
     const qint64 a = fx.addSong(QStringLiteral("A"), QStringLiteral("a"));
     const auto volume = [&] { return fx.db->scalar(QStringLiteral("select s_volume from song where s_id = ?"), {a}); };
     const QVariant before = volume();
@@ -77,5 +111,13 @@ void LoudnessStoreTest::volumeIsWrittenOnlyWhenAsked() {
     QCOMPARE(volume().toInt(), 88);
 }
 
-QTEST_GUILESS_MAIN(LoudnessStoreTest)
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    int failures = 0;
+    for (const auto backend : {LoudnessStoreTest::Backend::File, LoudnessStoreTest::Backend::Server}) {
+        LoudnessStoreTest test(backend);
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    return failures;
+}
 #include "tst_loudness_store.moc"
