@@ -50,8 +50,8 @@ int AdminCatalogue::hideSingersWithoutSongs() {
     int changed = 0;
     db_.transaction([&] {
         // A temporary table of this connection; both engines look for an unqualified name among
-        // the temporary tables first.
-        db_.execute(QStringLiteral("create temp table if not exists singer_in_use(id bigint primary key)"));
+        // the temporary tables first. Made unprepared: PostgreSQL does not prepare it.
+        db_.executeScript(QStringLiteral("create temp table if not exists singer_in_use(id bigint primary key);"));
         db_.execute(QStringLiteral("delete from singer_in_use"));
         for (qint64 id : inUse)
             db_.execute(QStringLiteral("insert into singer_in_use(id) values(?)"), {id});

@@ -89,7 +89,9 @@ void Database::connectServer() {
     QStringList options{QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds),
                         QStringLiteral("application_name=") + quotedValue(application),
                         QStringLiteral("keepalives_idle=10"), QStringLiteral("keepalives_interval=3"),
-                        QStringLiteral("keepalives_count=3"), QStringLiteral("tcp_user_timeout=15000")};
+                        QStringLiteral("keepalives_count=3"), QStringLiteral("tcp_user_timeout=15000"),
+                        // Notices ("already exists, skipping") would only clutter the log.
+                        QStringLiteral("options=") + quotedValue(QStringLiteral("-c client_min_messages=warning"))};
     for (const QString &option : server_->options)
         options << option.section(QLatin1Char('='), 0, 0) + QLatin1Char('=') + quotedValue(option.section(QLatin1Char('='), 1));
     db.setConnectOptions(options.join(QLatin1Char(';')));
