@@ -44,8 +44,7 @@ void SongListScreen::load() {
     QLabel *pageText = makeLabel(this, QStringLiteral("Label2"), singer, Qt::AlignRight);
     setColour(pageText, kPageColour);
     pageText->move(kPageLeft, kPageTop);
-    page_ = 1;
-    program(page_);
+    page_ = 1; // the list itself is read once, when the screen becomes active
 }
 
 void SongListScreen::activate() {

@@ -114,11 +114,15 @@ private slots:
         press(canvas, Qt::Key_3);
         QTRY_VERIFY2(anyMessageSays(notifier.messages, QStringLiteral("暂时无法连接"), address.url),
                      qPrintable(notifier.messages.join(QLatin1Char('\n'))));
-        // So is a list.
-        const qsizetype shown = notifier.messages.size();
+        // So is a list, with one message for the one key: the welcome screen's Enter drops
+        // the lists, so the song list is made afresh.
         press(canvas, Qt::Key_0);
+        press(canvas, Qt::Key_0);
+        QCOMPARE(front(canvas)->objectName(), QStringLiteral("f_welcome"));
+        press(canvas, Qt::Key_Return);
+        const qsizetype shown = notifier.messages.size();
         press(canvas, Qt::Key_6);
-        QTRY_VERIFY(notifier.messages.size() > shown);
+        QCOMPARE(notifier.messages.size(), shown + 1);
         QVERIFY(anyMessageSays(notifier.messages.mid(shown), QStringLiteral("暂时无法连接"), address.url));
 
         // The server comes back: the next order works without restarting the room, the orders
