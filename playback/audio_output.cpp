@@ -1,10 +1,8 @@
 #include "audio_output.h"
 
 #include "audio_tap.h"
+#include "float_sound_sink.h"
 #include "playback_log.h"
-
-#include <gst/app/gstappsink.h>
-#include <gst/audio/audio.h>
 
 namespace playback {
 
@@ -17,37 +15,12 @@ ElementHandle make_null_sink() {
     return sink;
 }
 
-GstFlowReturn take_sound(GstAppSink *sink, gpointer data) {
-    auto tap = static_cast<std::shared_ptr<AudioTap> *>(data)->get();
-    SampleHandle sample(gst_app_sink_pull_sample(sink));
-    if (!sample)
-        return GST_FLOW_EOS;
-    GstAudioInfo info;
-    GstBuffer *buffer = gst_sample_get_buffer(sample.get());
-    GstMapInfo map;
-    if (!gst_audio_info_from_caps(&info, gst_sample_get_caps(sample.get()))
-        || !gst_buffer_map(buffer, &map, GST_MAP_READ))
-        return GST_FLOW_OK;
-    const int channels = GST_AUDIO_INFO_CHANNELS(&info);
-    tap->push(reinterpret_cast<const float *>(map.data), int(map.size / (sizeof(float) * channels)), channels,
-              GST_AUDIO_INFO_RATE(&info));
-    gst_buffer_unmap(buffer, &map);
-    return GST_FLOW_OK;
-}
-
 } // namespace
 
 ElementHandle make_tap_sink(const std::shared_ptr<AudioTap> &tap) {
-    ElementHandle sink = make_element("appsink", "sound-out");
-    if (!sink)
-        return sink;
-    CapsHandle caps(gst_caps_from_string("audio/x-raw,format=F32LE,layout=interleaved"));
-    g_object_set(sink.get(), "caps", caps.get(), "sync", TRUE, "enable-last-sample", FALSE, nullptr);
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = take_sound;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, new std::shared_ptr<AudioTap>(tap),
-                               [](gpointer data) { delete static_cast<std::shared_ptr<AudioTap> *>(data); });
-    return sink;
+    return make_float_sound_sink("sound-out", true, [tap](const float *samples, long frames, int channels, int rate) {
+        tap->push(samples, int(frames), channels, rate);
+    });
 }
 
 AudioOutput::AudioOutput(EngineOptions::Audio mode, std::shared_ptr<AudioTap> tap)

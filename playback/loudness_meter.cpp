@@ -1,6 +1,7 @@
 #include "loudness_meter.h"
 
 #include "audio_branch.h"
+#include "float_sound_sink.h"
 #include "flow_meter.h"
 #include "gst_handle.h"
 #include "media_probe.h"
@@ -12,8 +13,6 @@
 #include <QScopeGuard>
 
 #include <ebur128.h>
-#include <gst/app/gstappsink.h>
-#include <gst/audio/audio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -67,36 +66,11 @@ private:
     double seconds_ = 0;
 };
 
-GstFlowReturn take_sound(GstAppSink *sink, gpointer data) {
-    auto *meter = static_cast<Meter *>(data);
-    SampleHandle sample(gst_app_sink_pull_sample(sink));
-    if (!sample)
-        return GST_FLOW_EOS;
-    GstAudioInfo info;
-    GstBuffer *buffer = gst_sample_get_buffer(sample.get());
-    GstMapInfo map;
-    if (!gst_audio_info_from_caps(&info, gst_sample_get_caps(sample.get()))
-        || !gst_buffer_map(buffer, &map, GST_MAP_READ))
-        return GST_FLOW_OK;
-    const unsigned channels = GST_AUDIO_INFO_CHANNELS(&info);
-    if (channels > 0)
-        meter->add(reinterpret_cast<const float *>(map.data), map.size / (sizeof(float) * channels), channels,
-                   GST_AUDIO_INFO_RATE(&info));
-    gst_buffer_unmap(buffer, &map);
-    return GST_FLOW_OK;
-}
-
 // Takes the sound as fast as it comes.
 ElementHandle make_meter_sink(Meter *meter) {
-    ElementHandle sink = make_element("appsink", "loudness-in");
-    if (!sink)
-        return sink;
-    CapsHandle caps(gst_caps_from_string("audio/x-raw,format=F32LE,layout=interleaved"));
-    g_object_set(sink.get(), "caps", caps.get(), "sync", FALSE, "enable-last-sample", FALSE, nullptr);
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = take_sound;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, meter, nullptr);
-    return sink;
+    return make_float_sound_sink("loudness-in", false, [meter](const float *samples, long frames, int channels, int rate) {
+        meter->add(samples, size_t(frames), unsigned(channels), (unsigned long)rate);
+    });
 }
 
 // decodebin's answer to "autoplug-select" (its enum is not in a public header).

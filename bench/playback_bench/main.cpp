@@ -10,6 +10,7 @@
 #include "reference_player.h"
 #include "x_server.h"
 
+#include "../common/engine_bench.h"
 #include "playback/engine.h"
 
 #include <QApplication>
@@ -29,52 +30,15 @@
 
 using playback::Engine;
 using playback::EngineOptions;
+using bench::audio;
+using bench::cpu_seconds;
+using bench::median;
+using bench::wait_for;
+using bench::load;
 
 namespace {
 
 constexpr double low = 440, high = 880; // channel 0 and channel 1 of every test file
-
-EngineOptions audio(EngineOptions::Audio mode) {
-    EngineOptions options;
-    options.audio = mode;
-    return options;
-}
-
-// Spins the event loop until `done` or the timeout; the elapsed milliseconds, or -1.
-double wait_for(const std::function<bool()> &done, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents();
-        if (done())
-            return double(clock.nsecsElapsed()) / 1e6;
-        QThread::usleep(500);
-    }
-    return -1;
-}
-
-bool load(Engine &engine, const QString &path) {
-    engine.set_play_state(0);
-    if (!engine.build_graph(path) || !engine.connect_source(path))
-        return false;
-    engine.render_streams(path);
-    return true;
-}
-
-double median(std::vector<double> values) {
-    values.erase(std::remove(values.begin(), values.end(), -1.0), values.end());
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 double engine_first_frame(const QString &path) {
     Engine engine(audio(EngineOptions::Audio::Null));

@@ -6,6 +6,7 @@
 #include "catalogue/startup.h"
 #include "pg/pg_test_server.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,3 +59,33 @@ struct CatalogueFixture {
                           {name, nameShort, kind, name + QStringLiteral(".jpg"), hide});
     }
 };
+
+// A test class that runs on both kinds of catalogue: once on files, once on a real PostgreSQL
+// server's catalogue. It takes the kind in its constructor and calls startServer() in its
+// initTestCase; CATALOGUE_TEST_MAIN runs it once for each kind.
+enum class Backend { File, Server };
+
+// For Backend::Server: a started server holding the catalogue the fixtures use (null for
+// Backend::File). Fails the calling function, or skips it when PostgreSQL is not installed.
+#define CATALOGUE_START_SERVER(backend, server)                                                      \
+    do {                                                                                             \
+        qInfo() << "catalogue:" << ((backend) == Backend::Server ? "server" : "file");               \
+        if ((backend) == Backend::File)                                                              \
+            break;                                                                                   \
+        if (!pgtest::Server::binariesPresent())                                                      \
+            QSKIP(qPrintable(pgtest::Server::skipMessage()));                                        \
+        (server) = std::make_unique<pgtest::Server>();                                               \
+        QVERIFY2((server)->start(), qPrintable((server)->problem()));                                \
+        QVERIFY2((server)->createCatalogue(CatalogueFixture::kServerCatalogue), qPrintable((server)->problem())); \
+    } while (false)
+
+#define CATALOGUE_TEST_MAIN(TestClass)                                                               \
+    int main(int argc, char *argv[]) {                                                               \
+        QCoreApplication app(argc, argv);                                                            \
+        int failures = 0;                                                                            \
+        for (const auto backend : {Backend::File, Backend::Server}) {                                \
+            TestClass test(backend);                                                                 \
+            failures += QTest::qExec(&test, argc, argv);                                             \
+        }                                                                                            \
+        return failures;                                                                             \
+    }

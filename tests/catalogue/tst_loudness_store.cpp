@@ -13,7 +13,6 @@ using catalogue::LoudnessStore;
 class LoudnessStoreTest : public QObject {
     Q_OBJECT
 public:
-    enum class Backend { File, Server };
     explicit LoudnessStoreTest(Backend backend) : backend_(backend) {}
 
 private:
@@ -29,16 +28,7 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        qInfo() << "catalogue:" << (backend_ == Backend::Server ? "server" : "file");
-        if (backend_ == Backend::File)
-            return;
-        if (!pgtest::Server::binariesPresent())
-            QSKIP(qPrintable(pgtest::Server::skipMessage()));
-        server_ = std::make_unique<pgtest::Server>();
-        QVERIFY2(server_->start(), qPrintable(server_->problem()));
-        QVERIFY2(server_->createCatalogue(CatalogueFixture::kServerCatalogue), qPrintable(server_->problem()));
-    }
+    void initTestCase() { CATALOGUE_START_SERVER(backend_, server_); }
     void tableIsMadeOnceAndKeepsItsRows();
     void measuredSongsAreSkipped();
     void changedSongFileIsMeasuredAgain();
@@ -111,13 +101,5 @@ void LoudnessStoreTest::volumeIsWrittenOnlyWhenAsked() {
     QCOMPARE(volume().toInt(), 88);
 }
 
-int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
-    int failures = 0;
-    for (const auto backend : {LoudnessStoreTest::Backend::File, LoudnessStoreTest::Backend::Server}) {
-        LoudnessStoreTest test(backend);
-        failures += QTest::qExec(&test, argc, argv);
-    }
-    return failures;
-}
+CATALOGUE_TEST_MAIN(LoudnessStoreTest)
 #include "tst_loudness_store.moc"

@@ -22,7 +22,6 @@ QStringList names(const SongPage &page) {
 class PhoneQueriesTest : public QObject {
     Q_OBJECT
 public:
-    enum class Backend { File, Server };
     explicit PhoneQueriesTest(Backend backend) : backend_(backend) {}
 
 private:
@@ -30,16 +29,7 @@ private:
     std::unique_ptr<pgtest::Server> server_; // for Backend::Server
 
 private slots:
-    void initTestCase() {
-        qInfo() << "catalogue:" << (backend_ == Backend::Server ? "server" : "file");
-        if (backend_ == Backend::File)
-            return;
-        if (!pgtest::Server::binariesPresent())
-            QSKIP(qPrintable(pgtest::Server::skipMessage()));
-        server_ = std::make_unique<pgtest::Server>();
-        QVERIFY2(server_->start(), qPrintable(server_->problem()));
-        QVERIFY2(server_->createCatalogue(CatalogueFixture::kServerCatalogue), qPrintable(server_->problem()));
-    }
+    void initTestCase() { CATALOGUE_START_SERVER(backend_, server_); }
 
     void textMatchesItsCharactersLiterally_data() {
         QTest::addColumn<QString>("text");
@@ -162,13 +152,5 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
-    int failures = 0;
-    for (const auto backend : {PhoneQueriesTest::Backend::File, PhoneQueriesTest::Backend::Server}) {
-        PhoneQueriesTest test(backend);
-        failures += QTest::qExec(&test, argc, argv);
-    }
-    return failures;
-}
+CATALOGUE_TEST_MAIN(PhoneQueriesTest)
 #include "tst_phone_queries.moc"

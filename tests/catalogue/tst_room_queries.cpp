@@ -58,7 +58,6 @@ QStringList listedNames(Database &db, const SongSelection &s) {
 class RoomQueriesTest : public QObject {
     Q_OBJECT
 public:
-    enum class Backend { File, Server };
     explicit RoomQueriesTest(Backend backend) : backend_(backend) {}
 
 private:
@@ -68,16 +67,7 @@ private:
     Dialect dialect() const { return backend_ == Backend::Server ? Dialect::postgres() : Dialect::sqlite(); }
 
 private slots:
-    void initTestCase() {
-        qInfo() << "catalogue:" << dialect().name();
-        if (backend_ == Backend::File)
-            return;
-        if (!pgtest::Server::binariesPresent())
-            QSKIP(qPrintable(pgtest::Server::skipMessage()));
-        server_ = std::make_unique<pgtest::Server>();
-        QVERIFY2(server_->start(), qPrintable(server_->problem()));
-        QVERIFY2(server_->createCatalogue(CatalogueFixture::kServerCatalogue), qPrintable(server_->problem()));
-    }
+    void initTestCase() { CATALOGUE_START_SERVER(backend_, server_); }
 
     void newRowsTakeTheColumnDefaults() {
         CatalogueFixture f(server_.get());
@@ -483,14 +473,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
-    int failures = 0;
-    for (const auto backend : {RoomQueriesTest::Backend::File, RoomQueriesTest::Backend::Server}) {
-        RoomQueriesTest test(backend);
-        failures += QTest::qExec(&test, argc, argv);
-    }
-    return failures;
-}
+CATALOGUE_TEST_MAIN(RoomQueriesTest)
 
 #include "tst_room_queries.moc"

@@ -1,0 +1,44 @@
+#include "float_sound_sink.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/audio/audio.h>
+
+namespace playback {
+
+namespace {
+
+GstFlowReturn take_sound(GstAppSink *sink, gpointer data) {
+    const auto &receiver = *static_cast<FloatSoundReceiver *>(data);
+    SampleHandle sample(gst_app_sink_pull_sample(sink));
+    if (!sample)
+        return GST_FLOW_EOS;
+    GstAudioInfo info;
+    GstBuffer *buffer = gst_sample_get_buffer(sample.get());
+    GstMapInfo map;
+    if (!gst_audio_info_from_caps(&info, gst_sample_get_caps(sample.get()))
+        || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return GST_FLOW_OK;
+    const int channels = GST_AUDIO_INFO_CHANNELS(&info);
+    if (channels > 0)
+        receiver(reinterpret_cast<const float *>(map.data), long(map.size / (sizeof(float) * size_t(channels))),
+                 channels, GST_AUDIO_INFO_RATE(&info));
+    gst_buffer_unmap(buffer, &map);
+    return GST_FLOW_OK;
+}
+
+} // namespace
+
+ElementHandle make_float_sound_sink(const char *name, bool sync, FloatSoundReceiver receiver) {
+    ElementHandle sink = make_element("appsink", name);
+    if (!sink)
+        return sink;
+    CapsHandle caps(gst_caps_from_string("audio/x-raw,format=F32LE,layout=interleaved"));
+    g_object_set(sink.get(), "caps", caps.get(), "sync", sync ? TRUE : FALSE, "enable-last-sample", FALSE, nullptr);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = take_sound;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, new FloatSoundReceiver(std::move(receiver)),
+                               [](gpointer data) { delete static_cast<FloatSoundReceiver *>(data); });
+    return sink;
+}
+
+} // namespace playback

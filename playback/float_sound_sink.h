@@ -1,0 +1,19 @@
+#pragma once
+// An appsink that hands every sound buffer to a receiver as interleaved 32-bit floats: the
+// sound tap (what the tests and benchmarks measure) and the loudness meter read sound this way.
+
+#include "gst_handle.h"
+
+#include <functional>
+
+namespace playback {
+
+// `frames` frames of `channels` interleaved samples at `rate` Hz; called on the streaming
+// thread, never with zero channels.
+using FloatSoundReceiver = std::function<void(const float *samples, long frames, int channels, int rate)>;
+
+// `sync`: at the pipeline clock's pace, as a player hears it, or as fast as the sound comes,
+// for a measurement.
+ElementHandle make_float_sound_sink(const char *name, bool sync, FloatSoundReceiver receiver);
+
+} // namespace playback
