@@ -51,26 +51,33 @@
     else toast('出错了，请再试一次');
   }
 
-  // --- song rows --------------------------------------------------------------------------
+  // --- rows ---------------------------------------------------------------------------------
+  function element(tag, className, text) {
+    const made = document.createElement(tag);
+    made.className = className;
+    if (text !== undefined) made.textContent = text;
+    return made;
+  }
+
+  function button(className, text, onClick) {
+    const made = element('button', className, text);
+    made.type = 'button';
+    made.addEventListener('click', onClick);
+    return made;
+  }
+
+  // The title above its singer, as song rows and queue rows show them.
+  function songText(title, singer) {
+    const text = element('div', 'text');
+    text.append(element('span', 'title', title), element('span', 'singer', singer));
+    return text;
+  }
+
   function songRow(song) {
-    const row = document.createElement('li');
-    row.className = 'song';
+    const row = element('li', 'song');
     row.dataset.songId = song.id;
-    const text = document.createElement('div');
-    text.className = 'text';
-    const title = document.createElement('span');
-    title.className = 'title';
-    title.textContent = song.title;
-    const singer = document.createElement('span');
-    singer.className = 'singer';
-    singer.textContent = song.singer;
-    text.append(title, singer);
-    const order = document.createElement('button');
-    order.type = 'button';
-    order.className = 'order';
-    order.textContent = '点歌';
-    order.addEventListener('click', () => orderSong(song, order));
-    row.append(text, order);
+    const order = button('order', '点歌', () => orderSong(song, order));
+    row.append(songText(song.title, song.singer), order);
     markRow(row, song.waiting || waiting.has(song.id));
     return row;
   }
@@ -228,32 +235,11 @@
     const list = $('queue');
     list.replaceChildren();
     entries.forEach((entry, index) => {
-      const row = document.createElement('li');
-      row.className = 'entry';
+      const row = element('li', 'entry');
       row.dataset.entryId = entry.entry;
-      const number = document.createElement('span');
-      number.className = 'number';
-      number.textContent = index + 1;
-      const text = document.createElement('div');
-      text.className = 'text';
-      const title = document.createElement('span');
-      title.className = 'title';
-      title.textContent = entry.title;
-      const singer = document.createElement('span');
-      singer.className = 'singer';
-      singer.textContent = entry.singer;
-      text.append(title, singer);
-      const front = document.createElement('button');
-      front.type = 'button';
-      front.className = 'front';
-      front.textContent = '优先';
-      front.addEventListener('click', () => act('front', entry, '已优先：'));
-      const remove = document.createElement('button');
-      remove.type = 'button';
-      remove.className = 'remove';
-      remove.textContent = '删除';
-      remove.addEventListener('click', () => act('remove', entry, '已删除：'));
-      row.append(number, text, front, remove);
+      row.append(element('span', 'number', index + 1), songText(entry.title, entry.singer),
+                 button('front', '优先', () => act('front', entry, '已优先：')),
+                 button('remove', '删除', () => act('remove', entry, '已删除：')));
       list.append(row);
     });
     $('queue-empty').hidden = entries.length > 0;
