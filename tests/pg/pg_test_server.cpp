@@ -3,6 +3,7 @@
 #include "catalogue/database.h"
 #include "catalogue/house.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -124,9 +125,29 @@ bool Server::start() {
                  120000))
         return false;
     running_ = runTool(QStringLiteral("pg_ctl"), startArguments(), 90000);
-    if (running_)
+    if (running_) {
+        watchThisProcess();
         running_ = run(QStringLiteral("create database ktv"));
+    }
     return running_;
+}
+
+// A test that crashes or is killed runs no destructor: a watcher outside it stops the server
+// and removes its folder once the test process is gone, so no server outlives its test.
+void Server::watchThisProcess() {
+    const QString pgCtl = QDir(binFolder()).filePath(QStringLiteral("pg_ctl"));
+    QStringList stop{pgCtl, QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-m"),
+                     QStringLiteral("immediate"), QStringLiteral("stop")};
+    if (serverAccount())
+        stop = QStringList{QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + stop;
+    // The values reach the script as its arguments, never as script text.
+    const QString script = QStringLiteral(
+        "test=$1; folder=$2; shift 2; "
+        "while kill -0 \"$test\" 2>/dev/null; do sleep 2; done; "
+        "if [ -d \"$folder/data\" ]; then \"$@\" >/dev/null 2>&1; rm -rf \"$folder\"; fi");
+    QProcess::startDetached(QStringLiteral("/bin/sh"),
+                            QStringList{QStringLiteral("-c"), script, QStringLiteral("pg-test-watch"),
+                                        QString::number(QCoreApplication::applicationPid()), dir_.path()} + stop);
 }
 
 bool Server::stop() {

@@ -50,6 +50,7 @@ public:
 private:
     bool runTool(const QString &tool, const QStringList &args, int timeoutMs);
     QStringList startArguments() const;
+    void watchThisProcess();
 
     QTemporaryDir dir_;
     QString problem_;
