@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTest>
@@ -25,7 +26,9 @@
 namespace {
 
 // The room's side of the catalogue on a connection of its own, in a thread of its own:
-// orders a song and takes it off the queue again, over and over, until told to stop.
+// orders a song and takes it off the queue again, over and over, until told to stop. A few
+// milliseconds pass between two rounds (a room writes a few times a minute, not without end;
+// a writer that never lets go of the catalogue would starve any other writer, the import too).
 class RoomWriter : public QThread {
 public:
     RoomWriter(QString file, qint64 songId) : file_(std::move(file)), song_(songId) {}
@@ -48,6 +51,7 @@ protected:
                 if (failures++ == 0)
                     firstError = e.message();
             }
+            QThread::msleep(5);
         }
     }
 
@@ -295,6 +299,10 @@ private slots:
             fx.writeFile(QStringLiteral("new/歌手%1-歌%1.vob").arg(i), QByteArray());
         RoomWriter room(fx.folder() + QStringLiteral("/ktv.db"), song);
         room.start();
+        const auto stopRoomAnyway = qScopeGuard([&] { // also when a check fails or the import throws
+            room.stop = true;
+            room.wait();
+        });
         QVERIFY(room.wrote.tryAcquire(1, 10000)); // the room is writing
         catalogue::SongImport import(fx.db(), fx.context().pinyin);
         import.setChunkLimits(50, 100);

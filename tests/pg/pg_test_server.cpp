@@ -138,8 +138,10 @@ void Server::watchThisProcess() {
     const QString pgCtl = QDir(binFolder()).filePath(QStringLiteral("pg_ctl"));
     QStringList stop{pgCtl, QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-m"),
                      QStringLiteral("immediate"), QStringLiteral("stop")};
-    if (serverAccount())
-        stop = QStringList{QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + stop;
+    if (serverAccount()) {
+        const QString runuser = QStandardPaths::findExecutable(QStringLiteral("runuser"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        stop = QStringList{runuser, QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + stop;
+    }
     // The values reach the script as its arguments, never as script text.
     const QString script = QStringLiteral(
         "test=$1; folder=$2; shift 2; "
