@@ -1,12 +1,14 @@
 // The house of rooms: the room's list queries on one generated catalogue of 1,000,000 songs,
 // in the SQLite file and on a PostgreSQL server (a fresh cluster on a Unix socket, as the tests
-// start it) in one run; then the queue operations of 8 rooms busy at once, p50 and p99.
+// start it) in one run; the phone page's searches on both; then the queue operations of 8 rooms
+// busy at once, p50 and p99.
 //
 //   bench_house [--plans] [songs]      default: 1000000; --plans: the server's plans of the lists
 
 #include "../catalogue_bench/synthetic_catalogue.h"
 
 #include "catalogue/house.h"
+#include "catalogue/phone_catalogue.h"
 #include "catalogue/room_catalogue.h"
 #include "catalogue/startup.h"
 #include "pg/pg_test_server.h"
@@ -216,6 +218,34 @@ void runBusyRooms(const char *title, const std::function<std::unique_ptr<Databas
     std::printf("%-26s %8zu %8.2f %8.2f\n", "all", all.size(), percentile(all, 0.5), percentile(all, 0.99));
 }
 
+// The phone page's searches as guests type (page 1 of 20) and a busy singer's page, on both
+// catalogues; the same songs must come back from both.
+void phoneSearches(Database &fileDb, Database &serverDb) {
+    PhoneCatalogue filePhone(fileDb);
+    PhoneCatalogue serverPhone(serverDb);
+    const auto ids = [](const SongPage &page) {
+        QList<qint64> out;
+        for (const Song &song : page.songs)
+            out << song.id;
+        return out;
+    };
+    std::printf("\nphone searches, median ms\n%-30s %10s %12s %6s\n", "search", "SQLite", "PostgreSQL", "same");
+    const QString rareTitle = fileDb.scalar(QStringLiteral("select substr(s_name, 2, 2) from song where length(s_name) = 5 "
+                                                           "and s_language = 1 order by s_id limit 1")).toString();
+    for (const QString &text : {QString(), QStringLiteral("z"), QStringLiteral("zg"), QStringLiteral("爱"), rareTitle,
+                                QStringLiteral("qqqq")}) {
+        const double a = medianMs([&] { filePhone.findSongs(text, 1, 20); });
+        const double b = medianMs([&] { serverPhone.findSongs(text, 1, 20); });
+        const bool same = ids(filePhone.findSongs(text, 1, 20)) == ids(serverPhone.findSongs(text, 1, 20));
+        std::printf("%-30s %10.3f %12.3f %6s\n", qPrintable(QStringLiteral("'%1'").arg(text)), a, b, same ? "yes" : "NO");
+    }
+    const qint64 busy = fileDb.scalar(QStringLiteral("select ss_singer from song_singer group by ss_singer "
+                                                     "order by count(*) desc limit 1")).toLongLong();
+    const double a = medianMs([&] { filePhone.singerSongs(busy, 1, 20); });
+    const double b = medianMs([&] { serverPhone.singerSongs(busy, 1, 20); });
+    std::printf("%-30s %10.3f %12.3f\n", "busy singer's songs", a, b);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -283,6 +313,7 @@ int main(int argc, char **argv) {
             }
         }
         std::printf("slowest page on the server: %.3f ms\n", worst);
+        phoneSearches(*fileDb, *serverDb);
 
         runBusyRooms("PostgreSQL (goal: p99 < 20 ms)", [&] { return Database::openServer(address); }, songs);
         runBusyRooms("SQLite file, for comparison", [&] { return Database::open(file); }, songs);
