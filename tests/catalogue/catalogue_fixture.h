@@ -72,11 +72,7 @@ enum class Backend { File, Server };
         qInfo() << "catalogue:" << ((backend) == Backend::Server ? "server" : "file");               \
         if ((backend) == Backend::File)                                                              \
             break;                                                                                   \
-        if (!pgtest::Server::binariesPresent())                                                      \
-            QSKIP(qPrintable(pgtest::Server::skipMessage()));                                        \
-        (server) = std::make_unique<pgtest::Server>();                                               \
-        QVERIFY2((server)->start(), qPrintable((server)->problem()));                                \
-        QVERIFY2((server)->createCatalogue(CatalogueFixture::kServerCatalogue), qPrintable((server)->problem())); \
+        PGTEST_START_SERVER(server, CatalogueFixture::kServerCatalogue);                             \
     } while (false)
 
 #define CATALOGUE_TEST_MAIN(TestClass)                                                               \

@@ -149,11 +149,7 @@ class HouseConcurrencyTest : public QObject {
 
 private slots:
     void initTestCase() {
-        if (!pgtest::Server::binariesPresent())
-            QSKIP(qPrintable(pgtest::Server::skipMessage()));
-        server_ = std::make_unique<pgtest::Server>();
-        QVERIFY2(server_->start(), qPrintable(server_->problem()));
-        QVERIFY2(server_->createCatalogue(QStringLiteral("house")), qPrintable(server_->problem()));
+        PGTEST_START_SERVER(server_, QStringLiteral("house"));
     }
 
     void eightRoomsAndTheStaffAtOnce() {

@@ -58,10 +58,7 @@ class HouseFrontDeskTest : public QObject {
 
 private slots:
     void initTestCase() {
-        if (!pgtest::Server::binariesPresent())
-            QSKIP(qPrintable(pgtest::Server::skipMessage()));
-        server_ = std::make_unique<pgtest::Server>();
-        QVERIFY2(server_->start(), qPrintable(server_->problem()));
+        PGTEST_START_SERVER(server_, QString());
     }
 
     // The room's own catalogue file moves into the house: its singers and songs, ids kept.

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace pgtest {
 
 class Server {
@@ -59,3 +61,16 @@ private:
 };
 
 } // namespace pgtest
+
+// In a test's initTestCase: a started server in `server` (a std::unique_ptr<pgtest::Server>),
+// with the house catalogue database `catalogueName` made on it unless the name is empty. Fails
+// the calling function, or skips it when PostgreSQL is not installed.
+#define PGTEST_START_SERVER(server, catalogueName)                                                   \
+    do {                                                                                             \
+        if (!pgtest::Server::binariesPresent())                                                      \
+            QSKIP(qPrintable(pgtest::Server::skipMessage()));                                        \
+        (server) = std::make_unique<pgtest::Server>();                                               \
+        QVERIFY2((server)->start(), qPrintable((server)->problem()));                                \
+        if (const QString name_ = (catalogueName); !name_.isEmpty())                                 \
+            QVERIFY2((server)->createCatalogue(name_), qPrintable((server)->problem()));             \
+    } while (false)

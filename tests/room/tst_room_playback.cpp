@@ -23,6 +23,11 @@ room::PlayScreen *playScreen(RoomFixture &fx) { return fx.room->playScreen(); }
 QTimer *timer(RoomFixture &fx, const char *name) {
     return playScreen(fx)->findChild<QTimer *>(QLatin1String(name));
 }
+// Lets the engine play (it starts with no playback allowed) and has the play screen play.
+void startPlayScreen(RoomFixture &fx) {
+    fx.engine->set_play_state(0);
+    playScreen(fx)->play();
+}
 } // namespace
 
 class RoomPlaybackTest : public QObject {
@@ -124,8 +129,7 @@ void RoomPlaybackTest::failingFileIsReportedAndSkipped() {
     fx.start();
     const qint64 badRow = fx.room->catalogue().orderSong(bad);
     fx.room->catalogue().orderSong(good);
-    fx.engine->set_play_state(0);
-    playScreen(fx)->play();
+    startPlayScreen(fx);
 
     const QString path = outside ? file : fx.dataFolder + QLatin1Char('/') + file;
     QCOMPARE(fx.notifier.messages, QStringList{message.arg(QStringLiteral("坏歌"), path)});
@@ -151,8 +155,7 @@ void RoomPlaybackTest::songThatOpensButCannotStartIsSkipped() {
     fx.start();
     fx.room->catalogue().orderSong(bad);
     fx.room->catalogue().orderSong(good);
-    fx.engine->set_play_state(0);
-    playScreen(fx)->play();
+    startPlayScreen(fx);
 
     // Not left silent: one message naming the song, its queue row gone, the next song plays.
     QTRY_COMPARE_WITH_TIMEOUT(fx.notifier.messages.size(), 1, kPlayTimeout);
@@ -170,8 +173,7 @@ void RoomPlaybackTest::everyFileBrokenStopsAfterOneRound() {
     for (const char *file : {"random.dat", "text.dat", "nothere.dat"})
         fx.addSong(QLatin1String(file), QLatin1String(file));
     fx.start();
-    fx.engine->set_play_state(0);
-    playScreen(fx)->play();
+    startPlayScreen(fx);
     // One message per song, then the room waits instead of going round again.
     QCOMPARE(fx.notifier.messages.size(), 3);
     QVERIFY(!fx.engine->has_graph());
@@ -189,8 +191,7 @@ void RoomPlaybackTest::everyFileBrokenStopsAfterOneRound() {
 void RoomPlaybackTest::emptyCatalogueLeavesThePlayScreenIdle() {
     RoomFixture fx;
     fx.start();
-    fx.engine->set_play_state(0);
-    playScreen(fx)->play();
+    startPlayScreen(fx);
     QVERIFY(fx.notifier.messages.isEmpty());
     QVERIFY(!fx.engine->has_graph());
     QVERIFY(timer(fx, "Timer_delay")->isActive()); // looks again every second
@@ -302,8 +303,7 @@ void RoomPlaybackTest::keysWhileASongOpensActOnIt() {
     fx.start();
     fx.room->catalogue().orderSong(song);
     fx.press(Qt::Key_Return);
-    fx.engine->set_play_state(0);
-    playScreen(fx)->play();
+    startPlayScreen(fx);
     QVERIFY(fx.engine->has_graph());
     QVERIFY(!playScreen(fx)->isPlayingSong()); // still opening: play() has not waited for it
     fx.press(Qt::Key(key));
@@ -346,8 +346,7 @@ void RoomPlaybackTest::skipQuitOrOrderWhileASongOpens() {
     queue.orderSong(a);
     if (key != 0)
         queue.orderSong(b);
-    fx.engine->set_play_state(0);
-    playScreen(fx)->play();
+    startPlayScreen(fx);
     QVERIFY(!playScreen(fx)->isPlayingSong());
     QCOMPARE(playScreen(fx)->songName(), QStringLiteral("A"));
 
@@ -394,8 +393,7 @@ void RoomPlaybackTest::channelChoiceCarriesOverToTheNextSong() {
     fx.room->catalogue().orderSong(a);
     fx.room->catalogue().orderSong(b);
     fx.press(Qt::Key_Return);
-    fx.engine->set_play_state(0);
-    playScreen(fx)->play();
+    startPlayScreen(fx);
     QTRY_VERIFY_WITH_TIMEOUT(fx.engine->tone_power(440) > 0.5, kPlayTimeout);
 
     fx.press(Qt::Key_F2);
@@ -419,8 +417,7 @@ void RoomPlaybackTest::keyKeysShiftTheSongAndTheNextStartsInItsOwnKey() {
     fx.room->catalogue().orderSong(a);
     fx.room->catalogue().orderSong(b);
     fx.press(Qt::Key_Return);
-    fx.engine->set_play_state(0);
-    playScreen(fx)->play();
+    startPlayScreen(fx);
     const auto hears = [&fx](double hz) { return std::abs(fx.engine->tone_frequency(300) - hz) <= 0.01 * hz; };
     QTRY_VERIFY_WITH_TIMEOUT(hears(440.0), kPlayTimeout);
 
@@ -453,8 +450,7 @@ void RoomPlaybackTest::queueScreenGivesTheFocusBackWhenASongStarts() {
     fx.room->catalogue().orderSong(a);
     fx.room->catalogue().orderSong(b);
     fx.press(Qt::Key_Return);
-    fx.engine->set_play_state(0);
-    playScreen(fx)->play();
+    startPlayScreen(fx);
     QTRY_VERIFY_WITH_TIMEOUT(playScreen(fx)->isPlayingSong(), kPlayTimeout);
     fx.press(Qt::Key_F4);
     QCOMPARE(fx.focusedName(), QStringLiteral("f_playlist"));
