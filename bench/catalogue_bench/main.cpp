@@ -30,19 +30,9 @@ struct Case {
     SongSelection selection = {};
 };
 
-SongSelection pick(int mode, const QVariant &value = {}) {
-    SongSelection s;
-    s.list_mode = mode;
-    s.title_length = value.toInt();
-    s.song_initials = s.singer_initials = value.toString();
-    s.chosen_singer_id = value.toLongLong();
-    s.chosen_language = s.chosen_type = value.toInt();
-    return s;
-}
-
 // Mode 3 as three text alternatives, which no index can serve for the last one.
 Statement plainSingerSongs(qint64 id) {
-    QString sql = songListStatement(pick(7)).sql;
+    QString sql = songListStatement(selectionFor(7)).sql;
     sql.replace(QStringLiteral(" order by "),
                 QStringLiteral(" where s_singer = ? or s_singer like ? or s_singer like ? order by "));
     const QString text = QString::number(id);
@@ -51,7 +41,7 @@ Statement plainSingerSongs(qint64 id) {
 
 // Mode 4 as one join of song and singer on the text of the id, which no index serves.
 Statement plainSingerInitials(const QString &initials) {
-    QString sql = songListStatement(pick(7)).sql;
+    QString sql = songListStatement(selectionFor(7)).sql;
     sql.replace(QStringLiteral(" from song "),
                 QStringLiteral(" from song join singer on s_singer = cast(sg_id as text) where sg_name_short like ? "));
     return {sql, {initials + QLatin1Char('%')}};
@@ -72,23 +62,23 @@ std::vector<Case> cases(Database &db) {
         list.push_back({name, songListStatement(s), songListStatement(s), false, s});
     };
     for (int n : {1, 3, 5, 7, 8})
-        same(QStringLiteral("1 title length %1%2").arg(n).arg(n == 8 ? "+" : ""), pick(1, n));
-    same(QStringLiteral("2 initials ''"), pick(2, QString()));
-    same(QStringLiteral("2 initials 'z'"), pick(2, QStringLiteral("z")));
-    same(QStringLiteral("2 initials 'zg'"), pick(2, QStringLiteral("zg")));
-    same(QStringLiteral("2 initials '%1'").arg(rareSong), pick(2, rareSong));
-    list.push_back({QStringLiteral("3 busy singer %1").arg(busy), songListStatement(pick(3, busy)), plainSingerSongs(busy),
-                    false, pick(3, busy)});
-    list.push_back({QStringLiteral("3 quiet singer %1").arg(quiet), songListStatement(pick(3, quiet)),
-                    plainSingerSongs(quiet), false, pick(3, quiet)});
+        same(QStringLiteral("1 title length %1%2").arg(n).arg(n == 8 ? "+" : ""), selectionFor(1, n));
+    same(QStringLiteral("2 initials ''"), selectionFor(2, QString()));
+    same(QStringLiteral("2 initials 'z'"), selectionFor(2, QStringLiteral("z")));
+    same(QStringLiteral("2 initials 'zg'"), selectionFor(2, QStringLiteral("zg")));
+    same(QStringLiteral("2 initials '%1'").arg(rareSong), selectionFor(2, rareSong));
+    list.push_back({QStringLiteral("3 busy singer %1").arg(busy), songListStatement(selectionFor(3, busy)), plainSingerSongs(busy),
+                    false, selectionFor(3, busy)});
+    list.push_back({QStringLiteral("3 quiet singer %1").arg(quiet), songListStatement(selectionFor(3, quiet)),
+                    plainSingerSongs(quiet), false, selectionFor(3, quiet)});
     for (const QString &initials : {QString(), QStringLiteral("z"), rareSinger})
-        list.push_back({QStringLiteral("4 singer initials '%1'").arg(initials), songListStatement(pick(4, initials)),
-                        plainSingerInitials(initials), false, pick(4, initials)});
-    same(QStringLiteral("5 language 1"), pick(5, 1));
-    same(QStringLiteral("5 language 6"), pick(5, 6));
-    same(QStringLiteral("6 category 1"), pick(6, 1));
-    same(QStringLiteral("6 category 5"), pick(6, 5));
-    same(QStringLiteral("7 most played"), pick(7));
+        list.push_back({QStringLiteral("4 singer initials '%1'").arg(initials), songListStatement(selectionFor(4, initials)),
+                        plainSingerInitials(initials), false, selectionFor(4, initials)});
+    same(QStringLiteral("5 language 1"), selectionFor(5, 1));
+    same(QStringLiteral("5 language 6"), selectionFor(5, 6));
+    same(QStringLiteral("6 category 1"), selectionFor(6, 1));
+    same(QStringLiteral("6 category 5"), selectionFor(6, 5));
+    same(QStringLiteral("7 most played"), selectionFor(7));
     list.push_back({QStringLiteral("queue (head is row 1)"), waitingQueueStatement(), waitingQueueStatement()});
     list.push_back({QStringLiteral("background next song"), nextSongStatement(4711), nextSongStatement(4711)});
     list.push_back({QStringLiteral("red check"), waitingCheckStatement(4711), waitingCheckStatement(4711)});

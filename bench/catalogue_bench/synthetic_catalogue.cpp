@@ -120,3 +120,13 @@ double fillCatalogue(Database &db, const SyntheticShape &shape) {
     });
     return double(keyNanos) / 1e9;
 }
+
+catalogue::SongSelection selectionFor(int mode, const QVariant &value) {
+    catalogue::SongSelection s;
+    s.list_mode = mode;
+    s.title_length = value.toInt();
+    s.song_initials = s.singer_initials = value.toString();
+    s.chosen_singer_id = value.toLongLong();
+    s.chosen_language = s.chosen_type = value.toInt();
+    return s;
+}

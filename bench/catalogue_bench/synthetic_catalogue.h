@@ -4,6 +4,9 @@
 // duets in category 1, every language, and play counts with a long tail.
 
 #include "catalogue/database.h"
+#include "catalogue/room_statements.h"
+
+#include <QVariant>
 
 struct SyntheticShape {
     int songs = 100000;
@@ -14,3 +17,7 @@ struct SyntheticShape {
 // Inserts the singers, songs and a short queue into `db` in one transaction; returns the
 // seconds spent making keys (the pinyin abbreviator) for the report.
 double fillCatalogue(catalogue::Database &db, const SyntheticShape &shape);
+
+// The selection of list mode `mode` with `value` in every field that mode reads (the length,
+// the initials, the singer, the language or the category).
+catalogue::SongSelection selectionFor(int mode, const QVariant &value = {});

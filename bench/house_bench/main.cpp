@@ -42,16 +42,6 @@ Statement chosenStatement(Database &db, const SongSelection &s) {
     return songListStatement(s, route, db.dialect());
 }
 
-SongSelection pick(int mode, const QVariant &value = {}) {
-    SongSelection s;
-    s.list_mode = mode;
-    s.title_length = value.toInt();
-    s.song_initials = s.singer_initials = value.toString();
-    s.chosen_singer_id = value.toLongLong();
-    s.chosen_language = s.chosen_type = value.toInt();
-    return s;
-}
-
 std::vector<ListCase> listCases(Database &db) {
     const qint64 busy = db.scalar(QStringLiteral("select ss_singer from song_singer group by ss_singer order by count(*) desc limit 1")).toLongLong();
     const qint64 quiet = db.scalar(QStringLiteral("select ss_singer from song_singer group by ss_singer order by count(*), ss_singer limit 1")).toLongLong();
@@ -60,16 +50,16 @@ std::vector<ListCase> listCases(Database &db) {
         cases.push_back({name, [s](RoomCatalogue &room) { room.songList(s); }, s});
     };
     for (int length : {1, 3, 5, 8})
-        list(QStringLiteral("1 by %1 characters").arg(length), pick(1, length));
+        list(QStringLiteral("1 by %1 characters").arg(length), selectionFor(1, length));
     for (const char *initials : {"", "z", "zg", "txyp"})
-        list(QStringLiteral("2 title initials '%1'").arg(QLatin1String(initials)), pick(2, QString::fromLatin1(initials)));
-    list(QStringLiteral("3 busiest singer"), pick(3, busy));
-    list(QStringLiteral("3 quietest singer"), pick(3, quiet));
+        list(QStringLiteral("2 title initials '%1'").arg(QLatin1String(initials)), selectionFor(2, QString::fromLatin1(initials)));
+    list(QStringLiteral("3 busiest singer"), selectionFor(3, busy));
+    list(QStringLiteral("3 quietest singer"), selectionFor(3, quiet));
     for (const char *initials : {"", "z", "jmh"})
-        list(QStringLiteral("4 singer initials '%1'").arg(QLatin1String(initials)), pick(4, QString::fromLatin1(initials)));
-    list(QStringLiteral("5 language"), pick(5, 2));
-    list(QStringLiteral("6 category"), pick(6, 3));
-    list(QStringLiteral("7 most played"), pick(7));
+        list(QStringLiteral("4 singer initials '%1'").arg(QLatin1String(initials)), selectionFor(4, QString::fromLatin1(initials)));
+    list(QStringLiteral("5 language"), selectionFor(5, 2));
+    list(QStringLiteral("6 category"), selectionFor(6, 3));
+    list(QStringLiteral("7 most played"), selectionFor(7));
     cases.push_back({QStringLiteral("queue (whole, head first)"), [](RoomCatalogue &room) { room.waitingQueue(); }});
     cases.push_back({QStringLiteral("red check"), [](RoomCatalogue &room) { room.isWaiting(4711); }});
     cases.push_back({QStringLiteral("background next song"), [](RoomCatalogue &room) { room.nextSongAfter(4711); }});

@@ -3,6 +3,7 @@
 // or the songs named on the command line; one song at a time, then two songs at once.
 // usage: bench_loudness [SONG...]
 
+#include "../common/engine_bench.h"
 #include "playback/loudness_meter.h"
 
 #include <QCoreApplication>
@@ -10,20 +11,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <thread>
 
 namespace {
-
-double cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 bool make_song(const QString &path, bool videoCd) {
     const QString size = videoCd ? QStringLiteral("352x288") : QStringLiteral("720x576");
@@ -49,7 +41,7 @@ struct Run {
 Run run(const QStringList &songs, int rounds, int parallel) {
     Run result;
     QElapsedTimer clock;
-    const double cpu = cpu_seconds();
+    const double cpu = bench::cpu_seconds();
     clock.start();
     std::vector<std::thread> workers;
     std::vector<Run> parts(parallel);
@@ -67,7 +59,7 @@ Run run(const QStringList &songs, int rounds, int parallel) {
     for (std::thread &t : workers)
         t.join();
     result.wall = double(clock.nsecsElapsed()) / 1e9;
-    result.cpu = cpu_seconds() - cpu;
+    result.cpu = bench::cpu_seconds() - cpu;
     for (const Run &part : parts) {
         result.sound += part.sound;
         result.failed += part.failed;

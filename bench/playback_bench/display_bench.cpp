@@ -1,5 +1,6 @@
 #include "display_bench.h"
 
+#include "../common/engine_bench.h"
 #include "x_server.h"
 
 #include "playback/engine.h"
@@ -15,18 +16,9 @@
 
 #include <gst/video/videooverlay.h>
 
-#include <sys/resource.h>
-
 using namespace playback;
 
 namespace {
-
-double process_cpu() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 QRect centred(QSize picture, QSize box) {
     const QSize size = ui::fitInto(picture, box);
@@ -141,9 +133,9 @@ bool display_way_available(DisplayWay way) {
 }
 
 double display_cpu(DisplayWay way, const QString &path, QSize shape, QSize display, const XServer &server) {
-    const double processBefore = process_cpu(), serverBefore = server.cpu_seconds();
+    const double processBefore = bench::cpu_seconds(), serverBefore = server.cpu_seconds();
     const double failed = way == DisplayWay::RoomView ? room_view(path, display) : playbin(way, path, shape, display);
     if (failed < 0)
         return -1;
-    return process_cpu() - processBefore + server.cpu_seconds() - serverBefore;
+    return bench::cpu_seconds() - processBefore + server.cpu_seconds() - serverBefore;
 }
