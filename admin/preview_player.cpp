@@ -46,6 +46,16 @@ PreviewPlayer::PreviewPlayer(AdminContext &context, const PreviewControls &contr
     connect(c_.HS_position, &QScrollBar::valueChanged, this, &PreviewPlayer::HS_position_Change);
     connect(c_.hs_volume, &QScrollBar::valueChanged, this, &PreviewPlayer::hs_volume_Change);
     connect(c_.Text_volume, &QLineEdit::textChanged, this, &PreviewPlayer::Text_volume_Change);
+    connect(&ctx_.engine, &playback::Engine::rendered, this, &PreviewPlayer::previewReady);
+    connect(&ctx_.engine, &playback::Engine::openFailed, this, [this](playback::Engine::OpenFailure failure) {
+        previewFailed(failure == playback::Engine::OpenFailure::CannotOpen
+                          ? cannotOpenMessage()
+                          : QStringLiteral("错误,无法播放文件!可能是文件'") + opening_path_ +
+                                QStringLiteral("'格式不正确!请检查文件格式"));
+    });
+    connect(&ctx_.engine, &playback::Engine::renderFailed, this, [this](const QString &message) {
+        previewFailed(QStringLiteral("错误,无法播放文件'") + opening_path_ + QStringLiteral("'! ") + message);
+    });
     connect(&ctx_.engine, &playback::Engine::failed, this, [this](const QString &message) {
         if (play_state() == -1)
             return;
@@ -65,6 +75,7 @@ int PreviewPlayer::play_state() const { return ctx_.engine.play_state(); }
 FullscreenPreview *PreviewPlayer::fullscreen() const { return fullscreen_.data(); }
 
 void PreviewPlayer::stop_playback() {
+    opening_ = false;
     c_.Timer_position->stop();
     {
         const QSignalBlocker quiet(c_.HS_position);
@@ -102,39 +113,54 @@ void PreviewPlayer::open_preview() {
     // A name that climbs out of the data folder gives no path: it is not opened, and the
     // message names it as typed.
     const QString path = catalogue::dataPath(ctx_.state.data_folder, c_.Text_file->text());
-    const QString shown = path.isEmpty() ? ctx_.state.data_folder + QLatin1Char('/') + c_.Text_file->text() : path;
     ctx_.state.preview_file = path;
+    opening_path_ = path;
+    if (path.isEmpty())
+        return failOpen(cannotOpenMessage());
+    // The file is opened and read on a thread of the engine's, so a file on a share that hangs
+    // holds up nothing here; the preview starts in previewReady once the song is ready.
     playback::Engine &engine = ctx_.engine;
-    if (path.isEmpty() || !engine.build_graph(path))
-        return failOpen(QStringLiteral("错误,无法打开文件!可能是文件'") + shown +
-                        QStringLiteral("'不存在或已损坏!请输入正确的文件名!"));
-    if (!engine.connect_source(path))
-        return failOpen(QStringLiteral("错误,无法播放文件!可能是文件'") + path +
-                        QStringLiteral("'格式不正确!请检查文件格式"));
-    try {
-        engine.render_streams(path);
-        apply_preview_volume();
-        engine.select_channel(channelIn(c_.Text_sing).value_or(0));
-        scale_ = PositionScale::forDuration(engine.duration());
-        c_.HS_position->setSingleStep(std::max(1, 2 / scale_.seconds_per_step));
-        c_.HS_position->setPageStep(std::max(1, 10 / scale_.seconds_per_step));
-        c_.HS_position->setMaximum(scale_.steps(engine.duration()));
-        last_tick_position_ = 0;
-        slider_position_ = 0;
-        c_.Timer_position->start();
-        c_.HS_position->setValue(0);
-        QSize video = engine.video_size();
-        if (video.isEmpty())
-            video = c_.pictv->size();
-        view_->setParent(c_.pictv);
-        view_->setGeometry(QRect(QPoint(0, 0), video));
-        view_->show();
-        fit_video();
-        engine.read_state();
-        updatePauseCaption();
-    } catch (const playback::EngineError &e) {
-        failOpen(QStringLiteral("错误,无法播放文件'") + path + QStringLiteral("'! ") + e.message());
-    }
+    engine.start_song(path);
+    opening_ = true;
+    apply_preview_volume();
+    engine.select_channel(channelIn(c_.Text_sing).value_or(0)); // runs once ready
+    engine.read_state();
+    updatePauseCaption();
+}
+
+QString PreviewPlayer::cannotOpenMessage() const {
+    const QString shown = opening_path_.isEmpty()
+                              ? ctx_.state.data_folder + QLatin1Char('/') + c_.Text_file->text()
+                              : opening_path_;
+    return QStringLiteral("错误,无法打开文件!可能是文件'") + shown + QStringLiteral("'不存在或已损坏!请输入正确的文件名!");
+}
+
+void PreviewPlayer::previewReady() {
+    if (!std::exchange(opening_, false))
+        return;
+    playback::Engine &engine = ctx_.engine;
+    scale_ = PositionScale::forDuration(engine.duration());
+    c_.HS_position->setSingleStep(std::max(1, 2 / scale_.seconds_per_step));
+    c_.HS_position->setPageStep(std::max(1, 10 / scale_.seconds_per_step));
+    c_.HS_position->setMaximum(scale_.steps(engine.duration()));
+    last_tick_position_ = 0;
+    slider_position_ = 0;
+    c_.Timer_position->start();
+    c_.HS_position->setValue(0);
+    QSize video = engine.video_size();
+    if (video.isEmpty())
+        video = c_.pictv->size();
+    view_->setParent(c_.pictv);
+    view_->setGeometry(QRect(QPoint(0, 0), video));
+    view_->show();
+    fit_video();
+    engine.read_state();
+    updatePauseCaption();
+}
+
+void PreviewPlayer::previewFailed(const QString &message) {
+    if (std::exchange(opening_, false))
+        failOpen(message);
 }
 
 void PreviewPlayer::fit_video() {

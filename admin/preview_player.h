@@ -70,6 +70,8 @@ public:
     void unload();
 
     int play_state() const;
+    // A file is being opened: the preview starts, or its failure is reported, once it answers.
+    bool opening() const { return opening_; }
     playback::VideoView *videoView() const { return view_; }
     QWidget *box() const { return c_.pictv; }
     FullscreenPreview *fullscreen() const;
@@ -77,6 +79,9 @@ public:
     void takeBackVideo();
 
 private:
+    void previewReady();
+    void previewFailed(const QString &message);
+    QString cannotOpenMessage() const;
     void failOpen(const QString &message);
     void updatePauseCaption();
     std::optional<int> channelIn(QLineEdit *field);
@@ -93,6 +98,8 @@ private:
     double last_tick_position_ = 0;
     int sing_channel_ = 0;
     int music_channel_ = 1;
+    bool opening_ = false;
+    QString opening_path_; // the file being opened or played
 };
 
 } // namespace admin

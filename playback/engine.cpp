@@ -2,6 +2,8 @@
 
 #include "audio_output.h"
 #include "audio_tap.h"
+#include "gst_basics.h"
+#include "inbox.h"
 #include "key_shift.h"
 #include "media_probe.h"
 #include "picture_box.h"
@@ -14,12 +16,11 @@
 #include "base/rounding.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
 #include <cmath>
+#include <thread>
 
 namespace playback {
 
@@ -76,10 +77,111 @@ struct Engine::Impl {
     QElapsedTimer clock;
     ProgressWatch progress;
 
+    // start_song: the file is being looked at on a thread of its own, for at most openLimit.
+    std::shared_ptr<Inbox> inbox = Inbox::create(q);
+    bool lookingAtFile = false;
+    QTimer openLimit;
+
     explicit Impl(Engine *engine, EngineOptions o) : q(engine), options(o) {
         clock.start();
         watchdog.setInterval(250);
         QObject::connect(&watchdog, &QTimer::timeout, q, [this] { check_progress(); });
+        openLimit.setSingleShot(true);
+        openLimit.setInterval(open_limit_ms);
+        QObject::connect(&openLimit, &QTimer::timeout, q, [this] {
+            open_failed(OpenFailure::CannotOpen, QStringLiteral("cannot open %1: the file did not answer within %2 s")
+                                                     .arg(pipeline ? pipeline->path() : QString())
+                                                     .arg(open_limit_ms / 1000));
+        });
+    }
+
+    // A new graph starts at full volume, in the song's own key, with no error.
+    void start_fresh() {
+        q->release_graph();
+        completion = 0;
+        lastError.clear();
+        volume = 0;
+        key = 0;
+    }
+
+    // GStreamer runs and has every element a graph needs; otherwise lastError says why.
+    bool can_build() {
+        if (!initError.isEmpty()) {
+            lastError = initError;
+            return false;
+        }
+        if (const QString missing = Pipeline::missing_elements(); !missing.isEmpty()) {
+            lastError = QStringLiteral("GStreamer elements are missing: %1").arg(missing);
+            qCWarning(lcPlayback).noquote() << lastError;
+            return false;
+        }
+        return true;
+    }
+
+    // The graph of `path`, which it does not read yet. False with lastError set.
+    bool make_graph(const QString &path) {
+        frames = new_frame_slot();
+        frameSeen = false;
+        take_box(); // a hidden view is not told of its resizes until it shows: its size is read afresh
+        ElementHandle sink = output.make_sink();
+        Pipeline::Events events{[this] { ended(); }, [this](const QString &message) { fail(message); },
+                                [this] { ready(); }};
+        ++generation;
+        pipeline = std::make_unique<Pipeline>(path, std::move(sink), frames, box, std::move(events));
+        return pipeline->create(&lastError);
+    }
+
+    // Connects the graph for a file whose first bytes read as `probed`. False with lastError set.
+    bool connect_probed(const MediaProbe &probed) {
+        probe = probed;
+        if (!probe.playable) {
+            lastError = probe.error;
+            return false;
+        }
+        // A karaoke file with one stereo stream carries a version on each side; any other
+        // file's sound is played as it is.
+        pipeline->set_sides_of_one_stream(probe.kind != 0);
+        return pipeline->connect_decoder(&lastError);
+    }
+
+    void begin_render() {
+        if (probe.kind != 0)
+            mediaKind = probe.kind;
+        pipeline->set_gain(gain_of(volume));
+        rendering = true;
+        restart_watch();
+        pipeline->begin_preroll();
+    }
+
+    // start_song's look at its file has ended (on the UI thread); a look of a song given up or
+    // released meanwhile is dropped.
+    void file_looked(quint64 ticket, const FileLook &look) {
+        if (!lookingAtFile || ticket != generation || !pipeline)
+            return;
+        lookingAtFile = false;
+        openLimit.stop();
+        if (!look.open_problem.isEmpty())
+            return open_failed(OpenFailure::CannotOpen,
+                               QStringLiteral("cannot open %1: %2").arg(pipeline->path(), look.open_problem));
+        if (!connect_probed(look.probe))
+            return open_failed(OpenFailure::NotPlayable, lastError);
+        begin_render();
+    }
+
+    void open_failed(OpenFailure failure, const QString &message) {
+        lastError = message;
+        lookingAtFile = false;
+        openLimit.stop();
+        if (failure == OpenFailure::CannotOpen)
+            qCWarning(lcPlayback).noquote() << message;
+        else
+            qCWarning(lcPlayback).noquote() << "Cannot play" << (pipeline ? pipeline->path() : QString()) << ":" << message;
+        if (pipeline)
+            pipeline->kill();
+        const quint64 current = generation;
+        QMetaObject::invokeMethod(
+            q, [this, current, failure, message] { if (generation == current) emit q->openFailed(failure, message); },
+            Qt::QueuedConnection);
     }
 
     void apply_gain() {
@@ -105,6 +207,8 @@ struct Engine::Impl {
             watchdog.stop();
             return;
         }
+        if (lookingAtFile)
+            return; // the open limit watches the file until it has answered
         const QString still = QStringLiteral("%1 s").arg(progress.limit_ms() / 1000.0);
         switch (progress.check(clock.elapsed(), phase(), pipeline->buffers_moved(), pipeline->due_ahead_ms())) {
         case ProgressWatch::Verdict::DidNotStart:
@@ -188,64 +292,33 @@ struct Engine::Impl {
     std::shared_ptr<FrameSlot> new_frame_slot() {
         auto slot = std::make_shared<FrameSlot>();
         std::weak_ptr<FrameSlot> weak = slot;
-        slot->set_wake([this, weak] {
-            QMetaObject::invokeMethod(q, [this, weak] { frame_waiting(weak); }, Qt::QueuedConnection);
-        });
+        // Through the inbox: a pipeline left to stop on its own may still offer a frame after
+        // the engine is gone.
+        slot->set_wake([this, weak, inbox = inbox] { inbox->post([this, weak] { frame_waiting(weak); }); });
         return slot;
     }
 };
 
 Engine::Engine(EngineOptions options, QObject *parent) : QObject(parent), d(std::make_unique<Impl>(this, options)) {
-    GError *raw = nullptr;
-    if (!gst_is_initialized() && !gst_init_check(nullptr, nullptr, &raw)) {
-        ErrorHandle error(raw);
-        d->initError = QString::fromUtf8(error ? error->message : "GStreamer cannot start");
+    if (!start_gstreamer(&d->initError))
         qCWarning(lcPlayback).noquote() << "GStreamer cannot start:" << d->initError;
-    }
 }
 
-Engine::~Engine() { release_graph(); }
+Engine::~Engine() {
+    d->inbox->close();
+    release_graph();
+}
 
 int Engine::build_graph(const QString &path) {
-    release_graph();
-    d->completion = 0;
-    d->lastError.clear();
-    d->volume = 0; // a new graph starts at full volume
-    d->key = 0;    // and in the song's own key
-    if (!d->initError.isEmpty()) {
-        d->lastError = d->initError;
+    d->start_fresh();
+    if (!d->can_build())
         return 0;
-    }
-    if (const QString missing = Pipeline::missing_elements(); !missing.isEmpty()) {
-        d->lastError = QStringLiteral("GStreamer elements are missing: %1").arg(missing);
-        qCWarning(lcPlayback).noquote() << d->lastError;
-        return 0;
-    }
-    const QFileInfo info(path);
-    QFile file(path);
-    QString problem;
-    if (!info.exists())
-        problem = QStringLiteral("the file does not exist");
-    else if (!info.isFile())
-        problem = QStringLiteral("it is not a file");
-    else if (!file.open(QIODevice::ReadOnly))
-        problem = file.errorString();
-    if (!problem.isEmpty()) {
+    if (const QString problem = open_problem(path); !problem.isEmpty()) {
         d->lastError = QStringLiteral("cannot open %1: %2").arg(path, problem);
         qCWarning(lcPlayback).noquote() << d->lastError;
         return 0;
     }
-    d->frames = d->new_frame_slot();
-    d->frameSeen = false;
-    d->take_box(); // a hidden view is not told of its resizes until it shows: its size is read afresh
-    ElementHandle sink = d->output.make_sink();
-    Pipeline::Events events{[this] { d->ended(); }, [this](const QString &message) { d->fail(message); },
-                            [this] { d->ready(); }};
-    ++d->generation;
-    d->pipeline = std::make_unique<Pipeline>(path, std::move(sink), d->frames, d->box, std::move(events));
-    if (!d->pipeline->create(&d->lastError))
-        return 0;
-    return 1;
+    return d->make_graph(path) ? 1 : 0;
 }
 
 int Engine::connect_source(const QString &path) {
@@ -255,16 +328,11 @@ int Engine::connect_source(const QString &path) {
     }
     if (path != d->pipeline->path())
         qCWarning(lcPlayback).noquote() << "connect_source for" << path << "on the graph of" << d->pipeline->path();
-    d->probe = probe_media(d->pipeline->path());
-    if (!d->probe.playable) {
-        d->lastError = d->probe.error;
+    if (d->connect_probed(probe_media(d->pipeline->path())))
+        return 1;
+    if (!d->probe.playable)
         qCWarning(lcPlayback).noquote() << "Cannot play" << d->pipeline->path() << ":" << d->probe.error;
-        return 0;
-    }
-    // A karaoke file with one stereo stream carries a version on each side; any other
-    // file's sound is played as it is.
-    d->pipeline->set_sides_of_one_stream(d->probe.kind != 0);
-    return d->pipeline->connect_decoder(&d->lastError) ? 1 : 0;
+    return 0;
 }
 
 void Engine::render_streams(const QString &) {
@@ -284,20 +352,33 @@ void Engine::render_streams(const QString &) {
 void Engine::start_render(const QString &) {
     if (!d->pipeline || !d->pipeline->connected())
         throw EngineError("no connected graph to render");
-    if (d->probe.kind != 0)
-        d->mediaKind = d->probe.kind;
-    d->pipeline->set_gain(gain_of(d->volume));
-    d->rendering = true;
-    d->restart_watch();
-    d->pipeline->begin_preroll();
+    d->begin_render();
 }
 
-bool Engine::rendering() const { return d->rendering; }
+void Engine::start_song(const QString &path) {
+    d->start_fresh();
+    if (!d->can_build() || !d->make_graph(path))
+        return d->open_failed(OpenFailure::CannotOpen, d->lastError);
+    d->pipeline->begin_opening();
+    d->lookingAtFile = true;
+    d->openLimit.start();
+    // The thread holds nothing of the engine's but the inbox: it may end long after the song
+    // was given up, or after the engine is gone.
+    std::thread([inbox = d->inbox, impl = d.get(), ticket = d->generation, path] {
+        FileLook look = look_at_file(path);
+        inbox->post([impl, ticket, look = std::move(look)] { impl->file_looked(ticket, look); });
+    }).detach();
+}
+
+bool Engine::rendering() const { return d->rendering || d->lookingAtFile; }
 
 void Engine::release_graph() {
     d->watchdog.stop();
+    d->openLimit.stop();
     d->rendering = false;
-    d->pipeline.reset();
+    d->lookingAtFile = false;
+    ++d->generation; // news of the released graph is dropped
+    release_pipeline(std::move(d->pipeline));
     d->frames.reset();
 }
 

@@ -36,6 +36,23 @@ public:
     explicit Engine(EngineOptions options = EngineOptions::fromEnvironment(), QObject *parent = nullptr);
     ~Engine() override;
 
+    // How start_song ends when the song does not get as far as getting ready.
+    enum class OpenFailure {
+        CannotOpen,  // as build_graph: the file is not there, cannot be opened, or did not answer in time
+        NotPlayable, // as connect_source: the file is not a stream the demuxer accepts
+    };
+    Q_ENUM(OpenFailure)
+
+    // A song start as the room and the preview make it: build_graph, connect_source and
+    // start_render in one, without the calling thread touching the file. The file is opened and
+    // its first bytes read on a thread of its own; a file that has not answered after
+    // open_limit_ms (a share that hangs) is given up, and that thread is left to end whenever
+    // the share answers. Returns at once; the graph exists from now on, and the song takes its
+    // channel, volume, key and state as during start_render. rendered(), or openFailed() or
+    // renderFailed(), follows.
+    void start_song(const QString &path);
+    static constexpr int open_limit_ms = 8000;
+
     // Building the pipeline for one file, called in this order; 1 = done, 0 = failed.
     int build_graph(const QString &path);     // 0: the file cannot be opened, or a needed element is missing
     int connect_source(const QString &path);  // 0: the file is not a stream the demuxer accepts
@@ -49,8 +66,10 @@ public:
     // only when there is no connected graph. A song that moves no data while it gets ready
     // fails like one that stalls while playing.
     void start_render(const QString &path);
-    bool rendering() const; // start_render has not ended yet
-    void release_graph();                     // drops the pipeline (no Stop issued by the caller)
+    bool rendering() const; // start_render (or start_song) has not ended yet
+    // Drops the pipeline (no Stop issued by the caller), and a start_song still reading its
+    // file. Returns at once even when the pipeline's file reader hangs (see release_pipeline).
+    void release_graph();
     bool has_graph() const;
 
     // 2 = MPEG-1 system stream (VideoCD, also in RIFF/CDXA sectors), 1 = MPEG-2 program
@@ -125,6 +144,8 @@ signals:
     void firstFrame();                    // the first video frame of the current file reached the UI thread
     void rendered();                      // start_render has ended: the song is ready (and runs if asked to)
     void renderFailed(const QString &message); // start_render failed, already logged; the graph is dead
+    // start_song failed before the song began to get ready, already logged; the graph is dead.
+    void openFailed(playback::Engine::OpenFailure failure, const QString &message);
 
 private:
     // The current pipeline, for tests that hold its data up (engine.cpp).

@@ -1,6 +1,6 @@
 #include "file_check.h"
 
-#include "gst_handle.h"
+#include "gst_basics.h"
 #include "media_probe.h"
 
 #include <QElapsedTimer>
@@ -58,10 +58,8 @@ GstPadProbeReturn on_buffer(GstPad *, GstPadProbeInfo *info, gpointer data) {
 
 void on_pad_added(GstElement *, GstPad *pad, gpointer data) {
     auto *state = static_cast<ProbeState *>(data);
-    CapsHandle caps(gst_pad_get_current_caps(pad));
+    const CapsHandle caps = caps_of_pad(pad);
     if (!caps)
-        caps.reset(gst_pad_query_caps(pad, nullptr));
-    if (!caps || gst_caps_is_empty(caps.get()))
         return;
     const GstStructure *s = gst_caps_get_structure(caps.get(), 0);
     const QString type = QString::fromUtf8(gst_structure_get_name(s));
@@ -94,13 +92,6 @@ void on_pad_added(GstElement *, GstPad *pad, gpointer data) {
                       [](gpointer data) { delete static_cast<BranchProbe *>(data); });
     gst_element_sync_state_with_parent(sink);
     gst_pad_link(pad, sinkPad.get());
-}
-
-QString error_text(GstMessage *message) {
-    GError *raw = nullptr;
-    gst_message_parse_error(message, &raw, nullptr);
-    ErrorHandle error(raw);
-    return QString::fromUtf8(error ? error->message : "unknown error");
 }
 
 // Waits for one of `types` on the bus until `deadline` ms of `clock`; the message, or empty.
@@ -153,7 +144,7 @@ void decode_start(const QString &path, const ProbeOptions &options, FileFacts &f
     if (!message)
         return finish(QStringLiteral("the streams did not start within %1 s").arg(options.give_up_ms / 1000.0));
     if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
-        return finish(error_text(message.get()));
+        return finish(bus_error(message.get()).text);
 
     gint64 duration = -1;
     if (gst_element_query_duration(pipeline.get(), GST_FORMAT_TIME, &duration) && duration >= 0)
@@ -171,23 +162,12 @@ void decode_start(const QString &path, const ProbeOptions &options, FileFacts &f
     const auto endTypes = GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS);
     message = wait_for(bus.get(), endTypes, clock, options.give_up_ms, all_reached);
     if (message && GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
-        return finish(error_text(message.get()));
+        return finish(bus_error(message.get()).text);
     if (!message && !all_reached())
         return finish(QStringLiteral("the first %1 s did not decode within %2 s")
                           .arg(options.decode_ms / 1000.0)
                           .arg(options.give_up_ms / 1000.0));
     finish({});
-}
-
-bool ensure_gstreamer(QString *error) {
-    if (gst_is_initialized())
-        return true;
-    GError *raw = nullptr;
-    if (gst_init_check(nullptr, nullptr, &raw))
-        return true;
-    ErrorHandle failure(raw);
-    *error = QString::fromUtf8(failure ? failure->message : "GStreamer cannot start");
-    return false;
 }
 
 void flush(QIODevice &out) {
@@ -249,7 +229,7 @@ FileFacts probe_file(const QString &path, const ProbeOptions &options) {
     facts.access = FileFacts::Access::Readable;
 
     QString startError;
-    if (!ensure_gstreamer(&startError)) {
+    if (!start_gstreamer(&startError)) {
         facts.error = startError;
         return facts;
     }
@@ -325,8 +305,7 @@ bool is_probe_ready_line(const QByteArray &line) {
 }
 
 int run_probe_service(QIODevice &in, QIODevice &out, const ProbeOptions &options) {
-    QString error;
-    ensure_gstreamer(&error); // a failure is reported per file, as the facts of each
+    start_gstreamer(); // a failure is reported per file, as the facts of each
     out.write(probe_ready_line());
     flush(out);
     while (true) {

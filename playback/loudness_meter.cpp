@@ -3,13 +3,13 @@
 #include "audio_branch.h"
 #include "float_sound_sink.h"
 #include "flow_meter.h"
-#include "gst_handle.h"
+#include "gst_basics.h"
 #include "media_probe.h"
 #include "playback_log.h"
+#include "progress_watch.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <ebur128.h>
@@ -24,7 +24,6 @@ namespace playback {
 namespace {
 
 constexpr GstClockTime lookEvery = 200 * GST_MSECOND;
-constexpr qint64 stillLimitMs = 10000; // no data moving for this long: the file is stuck
 
 // libebur128's state, fed from the sound output's streaming thread.
 class Meter {
@@ -92,12 +91,7 @@ struct Decoding {
 // so that no stream holds the file up.
 void on_pad_added(GstElement *, GstPad *pad, gpointer data) {
     auto *decoding = static_cast<Decoding *>(data);
-    CapsHandle caps(gst_pad_get_current_caps(pad));
-    if (!caps)
-        caps.reset(gst_pad_query_caps(pad, nullptr));
-    const bool sound = caps && !gst_caps_is_empty(caps.get())
-                       && g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps.get(), 0)), "audio/x-raw");
-    if (sound && decoding->audio->add_stream(pad))
+    if (media_type_of_pad(pad) == "audio/x-raw" && decoding->audio->add_stream(pad))
         return;
     ElementHandle drop = make_element("fakesink");
     if (!drop)
@@ -107,13 +101,6 @@ void on_pad_added(GstElement *, GstPad *pad, gpointer data) {
     PadHandle in(gst_element_get_static_pad(drop.get(), "sink"));
     gst_pad_link(pad, in.get());
     gst_element_sync_state_with_parent(drop.get());
-}
-
-QString error_text(GstMessage *message) {
-    GError *raw = nullptr;
-    gst_message_parse_error(message, &raw, nullptr);
-    ErrorHandle error(raw);
-    return QString::fromUtf8(error ? error->message : "unknown error");
 }
 
 Loudness failed(const QString &why) {
@@ -130,17 +117,12 @@ int volume_for_loudness(double lufs, double targetLufs) {
 }
 
 Loudness measure_loudness(const QString &path, int channel, const std::atomic<bool> *cancel) {
-    GError *initError = nullptr;
-    if (!gst_is_initialized() && !gst_init_check(nullptr, nullptr, &initError)) {
-        ErrorHandle error(initError);
-        return failed(QString::fromUtf8(error ? error->message : "GStreamer cannot start"));
-    }
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return failed(info.exists() ? QStringLiteral("not a file") : QStringLiteral("the file does not exist"));
-    if (QFile file(path); !file.open(QIODevice::ReadOnly))
-        return failed(file.errorString());
-    const MediaProbe probe = probe_media(path);
+    if (QString why; !start_gstreamer(&why))
+        return failed(why);
+    const FileLook look = look_at_file(path);
+    if (!look.open_problem.isEmpty())
+        return failed(look.open_problem);
+    const MediaProbe &probe = look.probe;
     if (!probe.playable)
         return failed(probe.error);
 
@@ -171,11 +153,13 @@ Loudness measure_loudness(const QString &path, int channel, const std::atomic<bo
     BusHandle bus(gst_element_get_bus(pipeline.get()));
     if (gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         MessageHandle error(gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR));
-        return failed(error ? error_text(error.get()) : QStringLiteral("the file cannot be started"));
+        return failed(error ? bus_error(error.get()).text : QStringLiteral("the file cannot be started"));
     }
-    QElapsedTimer still;
-    still.start();
-    unsigned long long moved = flow.count();
+    // The room's rule for a file that stops moving: nothing read or decoded for this long.
+    ProgressWatch stillness;
+    QElapsedTimer clock;
+    clock.start();
+    stillness.restart(0);
     const auto wanted = GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR);
     for (;;) {
         if (cancel && cancel->load()) {
@@ -185,18 +169,14 @@ Loudness measure_loudness(const QString &path, int channel, const std::atomic<bo
         }
         MessageHandle message(gst_bus_timed_pop_filtered(bus.get(), lookEvery, wanted));
         if (message && GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR) {
-            const QString why = error_text(message.get());
+            const QString why = bus_error(message.get()).text;
             qCWarning(lcPlayback).noquote() << "Cannot measure" << path << ":" << why;
             return failed(why);
         }
         if (message)
             break; // the end of the file
-        if (const unsigned long long now = flow.count(); now != moved) {
-            moved = now;
-            still.restart();
-        } else if (still.elapsed() > stillLimitMs) {
-            return failed(QStringLiteral("nothing moved for %1 s").arg(stillLimitMs / 1000));
-        }
+        if (stillness.check(clock.elapsed(), ProgressWatch::Phase::Playing, flow.count()) != ProgressWatch::Verdict::Fine)
+            return failed(QStringLiteral("nothing moved for %1 s").arg(stillness.limit_ms() / 1000));
     }
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);
 

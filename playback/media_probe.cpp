@@ -74,4 +74,23 @@ MediaProbe probe_media(const QString &path) {
     return probe;
 }
 
+QString open_problem(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("the file does not exist");
+    if (!info.isFile())
+        return QStringLiteral("it is not a file");
+    if (QFile file(path); !file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    return {};
+}
+
+FileLook look_at_file(const QString &path) {
+    FileLook look;
+    look.open_problem = open_problem(path);
+    if (look.open_problem.isEmpty())
+        look.probe = probe_media(path);
+    return look;
+}
+
 } // namespace playback

@@ -2,6 +2,7 @@
 
 #include "audio_branch.h"
 #include "bus_watch.h"
+#include "gst_basics.h"
 #include "playback_log.h"
 #include "progress_watch.h"
 #include "video_branch.h"
@@ -10,6 +11,11 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace playback {
 
@@ -25,11 +31,32 @@ const char *const neededFactories[] = {
 
 double seconds(gint64 nanoseconds) { return double(nanoseconds) / double(GST_SECOND); }
 
+// How long release_pipeline waits for a pipeline to stop before leaving it to stop on its own.
+constexpr auto releaseWait = std::chrono::milliseconds(300);
+
+// The name of the bus message that says how a state change made elsewhere ended when no
+// message of GStreamer's says it (it ended at once, or failed without an error).
+constexpr char stateChangedAtOnce[] = "songbooth-state-changed";
+
 } // namespace
+
+// The state changes asked for on GStreamer's threads: only the newest is made, and none once
+// the pipeline is being stopped for good.
+struct Pipeline::StateRequests {
+    std::atomic<unsigned> newest{0};
+    std::atomic<bool> ended{false};
+};
+
+struct Pipeline::StateRequest {
+    GstElement *element; // a reference of its own
+    std::shared_ptr<StateRequests> requests;
+    unsigned number;
+    GstState state;
+};
 
 Pipeline::Pipeline(const QString &path, ElementHandle audioSink, std::shared_ptr<FrameSlot> frames,
                    std::shared_ptr<const PictureBox> picture, Events events)
-    : path_(path), events_(std::move(events)) {
+    : path_(path), events_(std::move(events)), requests_(std::make_shared<StateRequests>()) {
     pipeline_.reset(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("song"))));
     audio_ = std::make_unique<AudioBranch>(GST_BIN(pipeline_.get()), std::move(audioSink), flow_);
     video_ = std::make_unique<VideoBranch>(GST_BIN(pipeline_.get()), std::move(frames), std::move(picture), flow_);
@@ -37,7 +64,65 @@ Pipeline::Pipeline(const QString &path, ElementHandle audioSink, std::shared_ptr
 
 Pipeline::~Pipeline() {
     watch_.reset(); // no message of this pipeline is handled from here on
-    gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    requests_->ended = true; // a state change asked for elsewhere and not begun yet is not made
+    gst_element_set_state(pipeline_.get(), GST_STATE_NULL); // after one in progress has ended
+}
+
+void Pipeline::leave_caller() {
+    watch_.reset();
+    events_ = {};
+}
+
+void release_pipeline(std::unique_ptr<Pipeline> pipeline) {
+    if (!pipeline)
+        return;
+    pipeline->leave_caller();
+    struct Stopped {
+        std::mutex mutex;
+        std::condition_variable said;
+        bool done = false;
+    };
+    auto stopped = std::make_shared<Stopped>();
+    std::thread stopper([pipeline = std::move(pipeline), stopped]() mutable {
+        pipeline.reset();
+        std::lock_guard lock(stopped->mutex);
+        stopped->done = true;
+        stopped->said.notify_all();
+    });
+    std::unique_lock lock(stopped->mutex);
+    if (stopped->said.wait_for(lock, releaseWait, [&] { return stopped->done; })) {
+        lock.unlock();
+        stopper.join();
+        return;
+    }
+    lock.unlock();
+    qCWarning(lcPlayback) << "A pipeline does not stop (its file does not answer): it is left to stop by itself";
+    stopper.detach();
+}
+
+void Pipeline::change_state_elsewhere(GstState state) {
+    auto *request = new StateRequest{GST_ELEMENT(gst_object_ref(pipeline_.get())), requests_, ++requests_->newest, state};
+    const auto change = [](GstElement *, gpointer data) {
+        auto *request = static_cast<StateRequest *>(data);
+        GstElement *element = request->element;
+        // Held from the check to the change, so that the pipeline's end cannot slip in between.
+        GST_STATE_LOCK(element);
+        const bool wanted = !request->requests->ended && request->requests->newest == request->number;
+        const GstStateChangeReturn result =
+            wanted ? gst_element_set_state(element, request->state) : GST_STATE_CHANGE_ASYNC;
+        GST_STATE_UNLOCK(element);
+        if (result == GST_STATE_CHANGE_ASYNC || request->state == GST_STATE_NULL)
+            return; // its end, or its error, comes as a message of GStreamer's; a stop says nothing
+        gst_element_post_message(element, gst_message_new_application(
+                                              GST_OBJECT(element),
+                                              gst_structure_new(stateChangedAtOnce, "failed", G_TYPE_BOOLEAN,
+                                                                result == GST_STATE_CHANGE_FAILURE, nullptr)));
+    };
+    gst_element_call_async(pipeline_.get(), change, request, [](gpointer data) {
+        auto *request = static_cast<StateRequest *>(data);
+        gst_object_unref(request->element);
+        delete request;
+    });
 }
 
 QString Pipeline::missing_elements() {
@@ -83,15 +168,10 @@ bool Pipeline::connect_decoder(QString *error) {
 
 void Pipeline::on_pad_added(GstElement *, GstPad *pad, gpointer self) {
     auto *pipeline = static_cast<Pipeline *>(self);
-    CapsHandle caps(gst_pad_get_current_caps(pad));
-    if (!caps)
-        caps.reset(gst_pad_query_caps(pad, nullptr));
-    if (!caps || gst_caps_is_empty(caps.get()))
-        return;
-    const char *type = gst_structure_get_name(gst_caps_get_structure(caps.get(), 0));
-    if (g_str_has_prefix(type, "audio/"))
+    const QByteArray type = media_type_of_pad(pad);
+    if (type.startsWith("audio/"))
         pipeline->audio_->add_stream(pad);
-    else if (g_str_has_prefix(type, "video/"))
+    else if (type.startsWith("video/"))
         pipeline->video_->add_stream(pad);
     // Other streams (subpictures, private data) stay unlinked.
 }
@@ -133,20 +213,8 @@ void Pipeline::preroll(long long limitMs) {
 void Pipeline::begin_preroll() {
     opening_ = true;
     watch_bus(); // the end of the preroll, or its error, comes as a bus message
-    switch (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED)) {
-    case GST_STATE_CHANGE_ASYNC:
-        break;
-    case GST_STATE_CHANGE_FAILURE: {
-        opening_ = false;
-        BusHandle bus(gst_element_get_bus(pipeline_.get()));
-        MessageHandle error(gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR));
-        events_.failed(error ? describe(error.get()) : QStringLiteral("the file cannot be started"));
-        break;
-    }
-    default: // ready at once, so no message will say it
-        prerolled();
-        break;
-    }
+    // Getting ready opens the file: made elsewhere, so that a share that hangs holds up no caller.
+    change_state_elsewhere(GST_STATE_PAUSED);
 }
 
 void Pipeline::prerolled() {
@@ -191,6 +259,21 @@ void Pipeline::on_message(GstMessage *message) {
         if (events_.ended)
             events_.ended();
         break;
+    case GST_MESSAGE_APPLICATION: {
+        const GstStructure *said = gst_message_get_structure(message);
+        if (!opening_ || !said || !gst_structure_has_name(said, stateChangedAtOnce))
+            break;
+        gboolean failed = FALSE;
+        gst_structure_get_boolean(said, "failed", &failed);
+        if (!failed) {
+            prerolled(); // ready at once, so no message of GStreamer's says it
+        } else {
+            opening_ = false;
+            if (events_.failed)
+                events_.failed(QStringLiteral("the file cannot be started"));
+        }
+        break;
+    }
     case GST_MESSAGE_ERROR: {
         opening_ = false;
         const QString text = describe(message);
@@ -212,15 +295,9 @@ void Pipeline::on_message(GstMessage *message) {
 
 // Logs an error message with its GStreamer domain and returns its text.
 QString Pipeline::describe(GstMessage *message) const {
-    GError *raw = nullptr;
-    gchar *rawDebug = nullptr;
-    gst_message_parse_error(message, &raw, &rawDebug);
-    ErrorHandle error(raw);
-    TextHandle debug(rawDebug);
-    const QString text = QString::fromUtf8(error->message);
-    qCWarning(lcPlayback).noquote() << path_ << g_quark_to_string(error->domain) << error->code << text
-                                    << (debug ? debug.get() : "");
-    return text;
+    const BusError error = bus_error(message);
+    qCWarning(lcPlayback).noquote() << path_ << error.domain << error.code << error.text << error.details;
+    return error.text;
 }
 
 void Pipeline::run() {
@@ -252,7 +329,7 @@ void Pipeline::kill() {
     dead_ = true;
     opening_ = false;
     target_ = Target::Stopped;
-    gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    change_state_elsewhere(GST_STATE_NULL);
 }
 
 bool Pipeline::reached_playing() const {

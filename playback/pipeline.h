@@ -6,6 +6,12 @@
 // while it goes on, a state asked for is kept and taken on once the pipeline is ready.
 // State changes are reported as the state last asked for; bus messages reach the events on
 // the UI thread once the pipeline watches its bus.
+//
+// The file reader opens and reads the file in whichever thread changes the pipeline's state,
+// and stopping a pipeline waits for a read in progress to return: on a share that hangs either
+// can take minutes. So the caller's thread never makes those changes itself: begin_preroll and
+// kill change the state on a thread of GStreamer's, and release_pipeline stops and frees a
+// pipeline on a thread of its own.
 
 #include "engine.h"
 #include "flow_meter.h"
@@ -37,7 +43,7 @@ public:
     // `picture` says the size frames are drawn at (see VideoBranch).
     Pipeline(const QString &path, ElementHandle audioSink, std::shared_ptr<FrameSlot> frames,
              std::shared_ptr<const PictureBox> picture, Events events);
-    ~Pipeline();
+    ~Pipeline(); // stops the pipeline, waiting for its threads: see release_pipeline
     Pipeline(const Pipeline &) = delete;
     Pipeline &operator=(const Pipeline &) = delete;
 
@@ -49,6 +55,8 @@ public:
     // Waits until ready; throws EngineError on an error, or when no data moves for `limitMs`.
     void preroll(long long limitMs);
     void begin_preroll();                      // ready or failed follows on the UI thread
+    // Until begin_preroll ends, states asked for are only kept (the file is being looked at).
+    void begin_opening() { opening_ = true; }
     bool opening() const { return opening_; }  // begin_preroll has not ended yet
     bool connected() const { return bool(decoder_); }
     const QString &path() const { return path_; }
@@ -56,7 +64,8 @@ public:
     void run();
     void pause();
     void stop(); // holds the position (a paused pipeline that reports itself stopped)
-    void kill(); // after a failure: the pipeline stops for good and ignores further requests
+    // After a failure: the pipeline stops for good (on another thread) and ignores further requests.
+    void kill();
     Target target() const { return target_; }
     bool dead() const { return dead_; }
     bool reached_playing() const;
@@ -81,7 +90,15 @@ public:
     double position() const; // seconds from the first timestamp
     bool seek(double seconds);
 
+    // The events are not called any more and the bus is not watched: what remains is stopping
+    // the pipeline, which any thread may do.
+    void leave_caller();
+
 private:
+    struct StateRequests;
+    struct StateRequest;
+    // Asks for `state` on a thread of GStreamer's; a later request, or the pipeline's end, wins.
+    void change_state_elsewhere(GstState state);
     static void on_pad_added(GstElement *decoder, GstPad *pad, gpointer self);
     void on_message(GstMessage *message);
     void watch_bus();
@@ -96,6 +113,7 @@ private:
     std::unique_ptr<AudioBranch> audio_;
     std::unique_ptr<class VideoBranch> video_;
     std::unique_ptr<BusWatch> watch_;
+    std::shared_ptr<StateRequests> requests_;
     Target target_ = Target::Stopped;
     bool dead_ = false;
     bool opening_ = false;
@@ -103,5 +121,10 @@ private:
     gint64 duration_ = -1; // nanoseconds
     mutable double lastPosition_ = 0; // answered while a seek leaves the position unknown
 };
+
+// Stops and frees `pipeline` on a thread of its own, and waits for that only a moment (a stop
+// takes milliseconds): a pipeline whose file reader is blocked in a read of a hung share is
+// left to stop there when the read returns. The caller hears nothing more from it.
+void release_pipeline(std::unique_ptr<Pipeline> pipeline);
 
 } // namespace playback

@@ -93,6 +93,8 @@ void PlayScreen::load() {
     connect(&room().engine(), &playback::Engine::rendered, this, [this] { songReady(); });
     connect(&room().engine(), &playback::Engine::renderFailed, this,
             [this](const QString &reason) { songFailedToStart(reason); });
+    connect(&room().engine(), &playback::Engine::openFailed, this,
+            [this](playback::Engine::OpenFailure failure) { songFailedToOpen(failure); });
 }
 
 bool PlayScreen::eventFilter(QObject *watched, QEvent *event) {
@@ -221,34 +223,21 @@ bool PlayScreen::openSong(const Next &next) {
     // line of the log names the file that did it.
     qCInfo(lcRoom).noquote() << "opening" << (song_path_.isEmpty() ? next.song.songfile : song_path_);
 
-    if (!engine.build_graph(song_path_)) {
+    if (song_path_.isEmpty()) {
         // A stored name that leads out of the data folder has no path: the message names what is stored.
-        failSong(cannotOpenMessage(song_name_, song_path_.isEmpty() ? next.song.songfile : song_path_));
+        failSong(cannotOpenMessage(song_name_, next.song.songfile));
         return false;
     }
-    if (!engine.connect_source(song_path_)) {
-        failSong(cannotPlayMessage(song_name_, song_path_));
-        return false;
-    }
-    QString reason;
-    try {
-        engine.start_render(song_path_);
-        // The row read by pickNext carries the channels and the volume: no second read. The
-        // song has them before it is ready, so a key pressed while it opens acts on it.
-        room().load_channels(next.song);
-        apply_song_volume(next.song);
-        const bool vocal = catalogue::channelModeNumber(state.channel_mode) == 0;
-        engine.select_channel(vocal ? state.sing_channel : state.music_channel); // runs once ready
-    } catch (const playback::EngineError &error) {
-        reason = error.message();
-    } catch (const std::exception &error) {
-        reason = QString::fromUtf8(error.what());
-    }
-    if (!reason.isNull()) {
-        qCWarning(lcRoom).noquote() << "cannot start" << song_path_ << reason;
-        failSong(cannotStartMessage(song_name_, reason));
-        return false;
-    }
+    // The file is opened and read on a thread of the engine's: a song on a share that hangs
+    // leaves the keys, the on-screen display and the phone page live, and is given up after
+    // the engine's time limit like a file that cannot be opened.
+    engine.start_song(song_path_);
+    // The row read by pickNext carries the channels and the volume: no second read. The song
+    // has them before it is ready, so a key pressed while it opens acts on it.
+    room().load_channels(next.song);
+    apply_song_volume(next.song);
+    const bool vocal = catalogue::channelModeNumber(state.channel_mode) == 0;
+    engine.select_channel(vocal ? state.sing_channel : state.music_channel); // runs once ready
     opening_ = true;
     // The menu comes back now, not once the song is ready: a key pressed while the song opens
     // takes the guest on from there and is not undone when the song starts.
@@ -269,17 +258,28 @@ void PlayScreen::songReady() {
     countPlay();
 }
 
-// A song that opened but cannot start must not leave the room silent: reported like a file
-// that cannot be opened, and the next song is tried.
+// A song that cannot be opened or started must not leave the room silent: it is reported, its
+// queue row removed, and the next song tried.
+void PlayScreen::songFailedToOpen(playback::Engine::OpenFailure failure) {
+    using Failure = playback::Engine::OpenFailure;
+    giveUpSong(failure == Failure::CannotOpen ? cannotOpenMessage(song_name_, song_path_)
+                                              : cannotPlayMessage(song_name_, song_path_));
+}
+
 void PlayScreen::songFailedToStart(const QString &reason) {
+    if (opening_)
+        qCWarning(lcRoom).noquote() << "cannot start" << song_path_ << reason;
+    giveUpSong(cannotStartMessage(song_name_, reason));
+}
+
+void PlayScreen::giveUpSong(const QString &message) {
     if (!opening_)
         return;
     opening_ = false;
-    qCWarning(lcRoom).noquote() << "cannot start" << song_path_ << reason;
     {
         in_play_ = true; // a key handled while the message waits starts nothing before it is answered
         const auto done = qScopeGuard([this] { in_play_ = false; });
-        failSong(cannotStartMessage(song_name_, reason));
+        failSong(message);
         noteFailure();
     }
     play();

@@ -12,6 +12,7 @@
 #include "screen.h"
 
 #include "catalogue/songs.h"
+#include "playback/engine.h"
 
 #include <QPointer>
 #include <QString>
@@ -64,9 +65,12 @@ private:
         qint64 queue_id = 0;
     };
     bool pickNext(Next *next);
-    bool openSong(const Next &next); // true: the song is opening, songReady or songFailedToStart follows
+    // True: the song is opening, and songReady, songFailedToOpen or songFailedToStart follows.
+    bool openSong(const Next &next);
     void songReady();
+    void songFailedToOpen(playback::Engine::OpenFailure failure);
     void songFailedToStart(const QString &reason);
+    void giveUpSong(const QString &message);
     void countPlay(); // the song started: its play count goes up
     void noteFailure();
     void failSong(const QString &message);

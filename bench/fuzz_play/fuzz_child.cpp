@@ -63,11 +63,6 @@ int playOne(const QString &file) {
 
     Observation seen;
     seen.clock.start();
-    if (!engine.build_graph(file) || !engine.connect_source(file)) {
-        printVerdict(false, seen, 0, engine.last_error());
-        return 0;
-    }
-
     QString reason;
     bool decided = false;
     auto decide = [&](bool played) {
@@ -90,24 +85,21 @@ int playOne(const QString &file) {
         }
     });
     meter.start();
-    QObject::connect(&engine, &playback::Engine::renderFailed, [&](const QString &message) {
+    const auto refused = [&](const QString &message) {
         reason = message;
         decide(false);
-    });
+    };
+    QObject::connect(&engine, &playback::Engine::openFailed,
+                     [&](playback::Engine::OpenFailure, const QString &message) { refused(message); });
+    QObject::connect(&engine, &playback::Engine::renderFailed, refused);
     QObject::connect(&engine, &playback::Engine::rendered, [&] {
         seen.sample(engine);
         seen.running = true;
     });
     QObject::connect(&engine, &playback::Engine::failed, [&](const QString &message) { reason = message; });
     QObject::connect(&engine, &playback::Engine::completed, [&] { decide(reason.isEmpty()); });
-    try {
-        engine.start_render(file);
-        engine.select_channel(0); // runs once ready
-    } catch (const playback::EngineError &error) {
-        reason = error.message();
-        printVerdict(false, seen, 0, reason);
-        return 0;
-    }
+    engine.start_song(file);
+    engine.select_channel(0); // runs once ready
     QCoreApplication::exec();
     engine.release_graph();
     return 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The child of bench_fuzz_play: plays one file through the engine as the play screen does
-// (build, connect, start without waiting, run on the first version, change to the second
-// half a second in, as a guest may) and prints its verdict.
+// (start_song: the file read off the UI thread, the song started without waiting; run on the
+// first version, change to the second half a second in, as a guest may) and prints its verdict.
 
 #include <QString>
 

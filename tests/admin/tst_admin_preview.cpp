@@ -50,8 +50,10 @@ struct Preview {
     admin::PreviewPlayer &player() { return form->preview(); }
     playback::Engine &engine() { return fx.context().engine; }
     bool hears(double tone, double other) { return engine().tone_power(tone) > 0.8 && engine().tone_power(other) < 0.05; }
+    // Opens the file in the field and waits until it plays or its failure is reported.
     bool open() {
         player().Command_open_Click();
+        QTest::qWaitFor([this] { return !player().opening(); }, kPlaybackWait);
         return fx.messages().isEmpty() && player().play_state() == 2;
     }
 
@@ -272,7 +274,8 @@ private slots:
             p.fx.copyMedia(file, name);
         p.text(QStringLiteral("Text_file"))->setText(name);
         p.player().Command_open_Click();
-        QCOMPARE(p.fx.messages(), QStringList{message + p.fx.dataFolder() + QLatin1Char('/') + name + tail});
+        QTRY_COMPARE_WITH_TIMEOUT(p.fx.messages(), QStringList{message + p.fx.dataFolder() + QLatin1Char('/') + name + tail},
+                                  kPlaybackWait);
         QCOMPARE(p.player().play_state(), -1);
         QVERIFY(!p.engine().has_graph());
         QVERIFY(!child<QTimer>(p.form.get(), QStringLiteral("Timer_position"))->isActive());

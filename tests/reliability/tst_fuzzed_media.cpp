@@ -2,7 +2,8 @@
 // duplicated, swapped pack headers, broken CDXA sectors, a dying second audio stream, clock
 // jumps, 0 and 1 bytes, a folder, a named pipe) played by bench_fuzz_play, each in a process of
 // its own: every file ends in a verdict of the engine — played to its end, or failed with a
-// reason. None crashes its process and none is left hanging.
+// reason — within 5 s of the last data it moved (for a file refused at opening: of its start).
+// None crashes its process and none is left hanging.
 
 #include <QDir>
 #include <QMap>
@@ -14,10 +15,15 @@ namespace {
 
 constexpr int kFiles = 30;
 constexpr int kSeed = 18;
-constexpr int kHangAfterSeconds = 60; // far beyond a 2 s song and the 10 s no-data limit
+// The goal for every file: its verdict within this of its last data.
+constexpr double kVerdictWithinSeconds = 5.0;
+// A child that has said nothing by then is hung and killed: a 2 s song and the goal take a
+// fraction of it even while the machine is busy starting other children.
+constexpr int kHangAfterSeconds = 30;
 
 struct Verdict {
     QString verdict;
+    double afterData = 0; // seconds from the file's last data to the verdict
     QString reason;
 };
 
@@ -56,7 +62,7 @@ void FuzzedMediaTest::initTestCase() {
     for (const QString &row : rows) {
         const QStringList fields = row.split(QLatin1Char('\t'));
         if (fields.size() >= 9)
-            verdicts_.insert(fields[0], Verdict{fields[1], fields.mid(8).join(QLatin1Char(' '))});
+            verdicts_.insert(fields[0], Verdict{fields[1], fields[3].toDouble(), fields.mid(8).join(QLatin1Char(' '))});
     }
     QVERIFY2(verdicts_.size() == kFiles, qPrintable(runLog_));
 }
@@ -70,10 +76,11 @@ void FuzzedMediaTest::everyBrokenFileEndsInAVerdict_data() {
 void FuzzedMediaTest::everyBrokenFileEndsInAVerdict() {
     QFETCH(QString, file);
     const Verdict seen = verdicts_.value(file);
-    const QString said = seen.verdict + QStringLiteral(": ") + seen.reason;
+    const QString said = QStringLiteral("%1 %2 s after its last data: %3").arg(seen.verdict).arg(seen.afterData).arg(seen.reason);
     QVERIFY2(seen.verdict == QLatin1String("played") || seen.verdict == QLatin1String("failed"), qPrintable(said));
     if (seen.verdict == QLatin1String("failed"))
         QVERIFY2(!seen.reason.trimmed().isEmpty(), "a failure names its reason");
+    QVERIFY2(seen.afterData <= kVerdictWithinSeconds, qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(FuzzedMediaTest)

@@ -132,7 +132,7 @@ void RoomPlaybackTest::failingFileIsReportedAndSkipped() {
     startPlayScreen(fx);
 
     const QString path = outside ? file : fx.dataFolder + QLatin1Char('/') + file;
-    QCOMPARE(fx.notifier.messages, QStringList{message.arg(QStringLiteral("坏歌"), path)});
+    QTRY_COMPARE_WITH_TIMEOUT(fx.notifier.messages, QStringList{message.arg(QStringLiteral("坏歌"), path)}, kPlayTimeout);
     QCOMPARE(fx.db->scalar(QStringLiteral("select count(*) from vod where v_id = ?"), {badRow}).toLongLong(), 0);
     QCOMPARE(playScreen(fx)->songName(), QStringLiteral("好歌"));
     QTRY_VERIFY_WITH_TIMEOUT(timer(fx, "Timer1")->isActive(), kPlayTimeout);
@@ -175,7 +175,7 @@ void RoomPlaybackTest::everyFileBrokenStopsAfterOneRound() {
     fx.start();
     startPlayScreen(fx);
     // One message per song, then the room waits instead of going round again.
-    QCOMPARE(fx.notifier.messages.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.notifier.messages.size(), 3, kPlayTimeout);
     QVERIFY(!fx.engine->has_graph());
     QVERIFY(!timer(fx, "Timer_delay")->isActive());
     QVERIFY(!timer(fx, "Timer1")->isActive());
