@@ -2,6 +2,7 @@
 // test media: kinds, channel choice by measured tone, pause, seeking, volume, open errors,
 // and the video moving to full screen and back. Also the preview's arithmetic as tables.
 #include "admin_fixture.h"
+#include "slow_share.h"
 
 #include "admin/fullscreen_preview.h"
 #include "admin/preview_player.h"
@@ -283,6 +284,39 @@ private slots:
         p.player().Command_pause_Click(); // nothing loaded: nothing happens
         p.player().Command_fullscreen_Click();
         QVERIFY(!p.player().fullscreen());
+    }
+
+    // A file on a share whose reads wait: opening it holds nothing up; one that does not answer is
+    // given up after the engine's time limit with the message of a file that cannot be opened,
+    // and one that is only slow plays.
+    void fileOnAShareThatHangsHoldsNothingUp_data() {
+        QTest::addColumn<double>("seconds"); // each opening's first read waits this long
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("does not answer") << 20.0 << false;
+        QTest::newRow("slow") << 3.0 << true;
+    }
+    void fileOnAShareThatHangsHoldsNothingUp() {
+        QFETCH(double, seconds);
+        QFETCH(bool, plays);
+        PREVIEW(p, QStringLiteral("vcd.dat"));
+        SLOW_SHARE(share, p.fx.dataFolder() + QStringLiteral("/share"),
+                   {{QStringLiteral("song.dat"), fixtureMedia(QStringLiteral("vcd.dat")), seconds}});
+        p.text(QStringLiteral("Text_file"))->setText(QStringLiteral("share/song.dat"));
+        EventLoopGaps gaps;
+        p.player().Command_open_Click();
+        QVERIFY(p.player().opening());
+        QTRY_VERIFY_WITH_TIMEOUT(!p.player().opening(), 40000); // beyond the hang: a preview that waited fails elsewhere
+        if (plays) {
+            QVERIFY2(p.fx.messages().isEmpty(), qPrintable(p.fx.messages().join(QLatin1Char('\n'))));
+            QCOMPARE(p.player().play_state(), 2);
+            QTRY_VERIFY_WITH_TIMEOUT(p.player().videoView()->framesShown() > 0, kPlaybackWait);
+        } else {
+            QCOMPARE(p.fx.messages(), QStringList{QStringLiteral("错误,无法打开文件!可能是文件'") + p.fx.dataFolder() +
+                                                  QStringLiteral("/share/song.dat'不存在或已损坏!请输入正确的文件名!")});
+            QCOMPARE(p.player().play_state(), -1);
+        }
+        // Far below the time limit and the hang, far above what a busy machine does to a live loop.
+        QVERIFY2(gaps.longestMs() < 3000, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(gaps.longestMs())));
     }
 
     void browseTakesOnlyFilesInsideTheDataFolder() {

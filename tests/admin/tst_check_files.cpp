@@ -2,6 +2,7 @@
 // problem and nothing else, a probe that hangs or crashes costing only its file, the
 // command's report and exit code, and the window's list, Cancel and way to the song.
 #include "admin_fixture.h"
+#include "slow_share.h"
 
 #include "admin/check_window.h"
 #include "admin/commands.h"
@@ -182,6 +183,28 @@ private slots:
         QCOMPARE(crashed.file, QStringLiteral("crash.dat"));
         QCOMPARE(crashed.problem, admin::FileProblem::Unreadable);
         QVERIFY2(crashed.detail.contains(QStringLiteral("crashed")), qPrintable(crashed.detail));
+    }
+
+    // The real probe helper on a file whose share does not answer: the helper is stopped at the
+    // time limit, the file reported unreadable with the reason, the next file checked; the
+    // window's event loop never waits for the share.
+    void aFileOnAShareThatHangsIsReportedAndTheCheckGoesOn() {
+        AdminFixture fx;
+        SLOW_SHARE(share, fx.dataFolder() + QStringLiteral("/share"),
+                   {{QStringLiteral("hang.dat"), fixtureMedia(QStringLiteral("vcd.dat")), 20}});
+        addSong(fx, QStringLiteral("hung"), QStringLiteral("share/hang.dat"));
+        fx.copyMedia(QStringLiteral("vcd.dat"), QStringLiteral("good.dat"));
+        addSong(fx, QStringLiteral("good"), QStringLiteral("good.dat"));
+        EventLoopGaps gaps;
+        admin::SongFileCheck check(fx.db(), fx.dataFolder(), checkOptions(QStringLiteral(SONGADMIN_PROGRAM), 6000, 1));
+        runCheck(check);
+        QCOMPARE(check.done(), 2);
+        QCOMPARE(check.problems().size(), 1);
+        const admin::SongFileProblem hung = check.problems().first();
+        QCOMPARE(hung.file, QStringLiteral("share/hang.dat"));
+        QCOMPARE(hung.problem, admin::FileProblem::Unreadable);
+        QVERIFY2(hung.detail.contains(QStringLiteral("no answer within 6 s")), qPrintable(hung.detail));
+        QVERIFY2(gaps.longestMs() < 3000, qPrintable(QStringLiteral("the check stood still for %1 ms").arg(gaps.longestMs())));
     }
 
     void commandReportsOneLinePerProblem() {
