@@ -87,6 +87,7 @@ struct Engine::Impl {
         watchdog.setInterval(250);
         QObject::connect(&watchdog, &QTimer::timeout, q, [this] { check_progress(); });
         openLimit.setSingleShot(true);
+        openLimit.setTimerType(Qt::PreciseTimer); // the limit the message names, not 5 % less
         openLimit.setInterval(open_limit_ms);
         QObject::connect(&openLimit, &QTimer::timeout, q, [this] {
             open_failed(OpenFailure::CannotOpen, QStringLiteral("cannot open %1: the file did not answer within %2 s")
@@ -362,8 +363,8 @@ void Engine::start_song(const QString &path) {
     d->pipeline->begin_opening();
     d->lookingAtFile = true;
     d->openLimit.start();
-    // The thread holds nothing of the engine's but the inbox: it may end long after the song
-    // was given up, or after the engine is gone.
+    // The thread reaches the engine only through the inbox: it may end long after the song was
+    // given up, or after the engine is gone.
     std::thread([inbox = d->inbox, impl = d.get(), ticket = d->generation, path] {
         FileLook look = look_at_file(path);
         inbox->post([impl, ticket, look = std::move(look)] { impl->file_looked(ticket, look); });

@@ -48,7 +48,7 @@ struct Pipeline::StateRequests {
 };
 
 struct Pipeline::StateRequest {
-    GstElement *element; // a reference of its own
+    ElementHandle element; // a reference of its own
     std::shared_ptr<StateRequests> requests;
     unsigned number;
     GstState state;
@@ -101,10 +101,10 @@ void release_pipeline(std::unique_ptr<Pipeline> pipeline) {
 }
 
 void Pipeline::change_state_elsewhere(GstState state) {
-    auto *request = new StateRequest{GST_ELEMENT(gst_object_ref(pipeline_.get())), requests_, ++requests_->newest, state};
+    auto *request = new StateRequest{share(pipeline_.get()), requests_, ++requests_->newest, state};
     const auto change = [](GstElement *, gpointer data) {
         auto *request = static_cast<StateRequest *>(data);
-        GstElement *element = request->element;
+        GstElement *element = request->element.get();
         // Held from the check to the change, so that the pipeline's end cannot slip in between.
         GST_STATE_LOCK(element);
         const bool wanted = !request->requests->ended && request->requests->newest == request->number;
@@ -118,11 +118,7 @@ void Pipeline::change_state_elsewhere(GstState state) {
                                               gst_structure_new(stateChangedAtOnce, "failed", G_TYPE_BOOLEAN,
                                                                 result == GST_STATE_CHANGE_FAILURE, nullptr)));
     };
-    gst_element_call_async(pipeline_.get(), change, request, [](gpointer data) {
-        auto *request = static_cast<StateRequest *>(data);
-        gst_object_unref(request->element);
-        delete request;
-    });
+    gst_element_call_async(pipeline_.get(), change, request, [](gpointer data) { delete static_cast<StateRequest *>(data); });
 }
 
 QString Pipeline::missing_elements() {
