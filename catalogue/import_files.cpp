@@ -45,8 +45,14 @@ std::optional<QString> fromGb18030(const QByteArray &bytes) {
     return text;
 }
 
-// A name for the lists: UTF-8 as it is, other bytes above 0x7f as \xNN.
+// A name for the lists: UTF-8 as it is, other bytes above 0x7f as \xNN; a path name by name.
 QString shown(const QByteArray &bytes) {
+    if (bytes.contains('/')) {
+        QStringList names;
+        for (const QByteArray &name : bytes.split('/'))
+            names << shown(name);
+        return names.join(QLatin1Char('/'));
+    }
     if (isUtf8(bytes))
         return QString::fromUtf8(bytes);
     QString text;
