@@ -184,7 +184,7 @@ void PackagingTest::programsAnswerTheCommandLineWithoutADisplay_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("out"); // what stdout starts with
-    QTest::addColumn<QString>("err"); // the one line on stderr; empty: not checked
+    QTest::addColumn<QString>("err"); // the first line on stderr; empty: not checked
     const QString version = QStringLiteral(PROJECT_VERSION);
     QTest::newRow("songbooth --version") << "songbooth" << QStringList{"--version"} << 0
                                          << "songbooth " + version + "\n" << QString();
@@ -219,8 +219,11 @@ void PackagingTest::programsAnswerTheCommandLineWithoutADisplay() {
         run(installed(stage_.path(), QStringLiteral(INSTALL_BINDIR "/") + program), arguments, environment);
     QCOMPARE(outcome.code, code);
     QVERIFY2(outcome.out.startsWith(out), qPrintable(outcome.out));
-    if (!err.isEmpty())
-        QCOMPARE(outcome.err, err + QLatin1Char('\n'));
+    if (!err.isEmpty()) { // the error, then the usage
+        QCOMPARE(outcome.err.section(QLatin1Char('\n'), 0, 0), err);
+        QVERIFY2(outcome.err.contains(QStringLiteral("\nUsage: ") + program + QStringLiteral(" [OPTION]... [FOLDER]\n")),
+                 qPrintable(outcome.err));
+    }
 }
 
 void PackagingTest::songadminMakesTheCatalogueInTheNamedFolder() {
