@@ -44,13 +44,16 @@ QString nameWithValue(const ProgramOption &option) {
     return option.value.isEmpty() ? option.name : option.name + QLatin1Char(' ') + option.value;
 }
 
-void writeTable(QTextStream &out, const QList<ProgramOption> &options, Kind kind) {
+QString shownName(const ProgramOption &option) {
+    return option.name == kHelp ? kShortHelp + QStringLiteral(", ") + kHelp : nameWithValue(option);
+}
+
+void writeTable(QTextStream &out, const QList<ProgramOption> &options, Kind kind, qsizetype width) {
     for (const ProgramOption &option : options) {
         if (option.kind != kind)
             continue;
-        const QString name = option.name == kHelp ? kShortHelp + QStringLiteral(", ") + kHelp : nameWithValue(option);
         const QString help = option.command.isEmpty() ? option.help : QStringLiteral("with %1: %2").arg(option.command, option.help);
-        out << "  " << name.leftJustified(24) << help << '\n';
+        out << "  " << shownName(option).leftJustified(width) << help << '\n';
     }
 }
 
@@ -136,13 +139,19 @@ QString helpText(const Program &program) {
     QTextStream out(&text);
     out << usageText(program) << program.summary << "\n"
         << "FOLDER is the installation's folder (setup.ini, ktv.db); default: the current folder.\n"
-        << "Commands and options may come in any order.\n";
+        << "Commands and options may come in any order; an argument after \"--\" is a FOLDER.\n";
+    if (std::any_of(program.options.begin(), program.options.end(), [](const ProgramOption &o) { return !o.value.isEmpty(); }))
+        out << "A value may also follow its option after \"=\" (--option=VALUE).\n";
+    const QList<ProgramOption> options = program.options + commonOptions();
+    qsizetype width = 0;
+    for (const ProgramOption &option : options)
+        width = std::max(width, shownName(option).size() + 2);
     if (hasCommands(program)) {
         out << "\nCommands (one at most; it runs without a window, then the program ends):\n";
-        writeTable(out, program.options, Kind::Command);
+        writeTable(out, options, Kind::Command, width);
     }
     out << "\nOptions:\n";
-    writeTable(out, program.options + commonOptions(), Kind::Option);
+    writeTable(out, options, Kind::Option, width);
     out << "\nExit status:\n";
     for (const ExitStatus &status : program.exitStatuses)
         out << "  " << status.code << "  " << status.meaning << '\n';

@@ -9,6 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -322,7 +325,7 @@ void PackagingTest::debianPackageIsHardenedAndComplete() {
         QVERIFY2(QRegularExpression(QStringLiteral("(^|, )%1( |,|$)").arg(QLatin1String(need))).match(depends.trimmed()).hasMatch(),
                  qPrintable(QLatin1String(need) + QStringLiteral(" is not in Depends: ") + depends));
 
-    const QString doc = tree + QStringLiteral("/usr/share/doc/songbooth/");
+    const QString doc = tree + QStringLiteral(INSTALL_PREFIX "/" INSTALL_DOCDIR "/");
     QFile copyright(doc + QStringLiteral("copyright"));
     QVERIFY(copyright.open(QIODevice::ReadOnly));
     const QString copyrightText = QString::fromUtf8(copyright.readAll());
@@ -340,15 +343,28 @@ void PackagingTest::debianPackageIsHardenedAndComplete() {
     QCOMPARE(changelog.out.trimmed(), run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Version")}).out.trimmed());
 
     for (const char *program : {"songbooth", "songadmin", "songbooth-make-demo"}) {
-        const QString file = tree + QStringLiteral("/usr/bin/") + QLatin1String(program);
+        const QString file = tree + QStringLiteral(INSTALL_PREFIX "/" INSTALL_BINDIR "/") + QLatin1String(program);
         const QString header = run(QStringLiteral("readelf"), {QStringLiteral("-h"), QStringLiteral("-l"), QStringLiteral("-d"), QStringLiteral("-W"), file}).out;
         QVERIFY2(header.contains(QRegularExpression(QStringLiteral("Type:\\s+DYN"))), program);         // PIE
         QVERIFY2(header.contains(QStringLiteral("GNU_RELRO")), program);                                 // -z relro
-        QVERIFY2(header.contains(QRegularExpression(QStringLiteral("\\(FLAGS\\).*\\bNOW\\b|\\(BIND_NOW\\)"))), program); // -z now
+        QVERIFY2(header.contains(QRegularExpression(QStringLiteral("\\(FLAGS\\)\\s+BIND_NOW|\\(FLAGS_1\\).*\\bNOW\\b"))), program); // -z now
         QVERIFY2(header.contains(QRegularExpression(QStringLiteral("\\(FLAGS_1\\).*\\bPIE\\b"))), program);
         const QString symbols = run(QStringLiteral("readelf"), {QStringLiteral("--dyn-syms"), QStringLiteral("-W"), file}).out;
         QVERIFY2(symbols.contains(QStringLiteral("__stack_chk_fail")), program);                          // stack protector
-        QVERIFY2(symbols.contains(QRegularExpression(QStringLiteral("__\\w+_chk\\b"))), program);      // _FORTIFY_SOURCE
+        // _FORTIFY_SOURCE: the programs call fortified functions. (The demo maker calls none whose
+        // size the compiler knows; the build's flags are checked below.)
+        if (qstrcmp(program, "songbooth-make-demo") != 0)
+            QVERIFY2(symbols.contains(QRegularExpression(QStringLiteral("__\\w+_chk\\b"))), program);
+    }
+    // Every file of the build was compiled with the flags.
+    QFile commands(QStringLiteral(BUILD_DIR "/compile_commands.json"));
+    QVERIFY(commands.open(QIODevice::ReadOnly));
+    const QJsonArray units = QJsonDocument::fromJson(commands.readAll()).array();
+    QVERIFY(!units.isEmpty());
+    for (const QJsonValue &unit : units) {
+        const QString command = unit[QLatin1String("command")].toString();
+        for (const char *flag : {"-D_FORTIFY_SOURCE=2", "-fstack-protector-strong", "-fPI"}) // -fPIE, or -fPIC in a library
+            QVERIFY2(command.contains(QLatin1String(flag)), qPrintable(unit[QLatin1String("file")].toString() + QLatin1String(" lacks ") + QLatin1String(flag)));
     }
 }
 
