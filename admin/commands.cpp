@@ -44,6 +44,37 @@ void printList(QTextStream &out, const QString &heading, const QStringList &file
         out << "  " << file << Qt::endl;
 }
 
+QString unusableText(const catalogue::UnusableName &name) {
+    using P = catalogue::UnusableName::Problem;
+    switch (name.problem) {
+    case P::UnknownEncoding:
+        return QStringLiteral("the name is neither UTF-8 nor GB18030; rename it by hand");
+    case P::NameTaken:
+        return QStringLiteral("its UTF-8 name %1 is taken by another file; not renamed").arg(name.detail);
+    case P::RenameFailed:
+        return QStringLiteral("it could not be renamed: %1").arg(name.detail);
+    case P::FolderUnreadable:
+        return QStringLiteral("the folder cannot be read: %1").arg(name.detail);
+    }
+    return {};
+}
+
+void printNames(QTextStream &out, const catalogue::ImportSummary &summary) {
+    if (!summary.renamed.isEmpty()) {
+        out << summary.renamed.size()
+            << (summary.dry_run ? " names are not UTF-8; read as GB18030 they would be renamed:"
+                                : " names were not UTF-8; read as GB18030 and renamed:")
+            << Qt::endl;
+        for (const catalogue::RenamedName &name : summary.renamed)
+            out << "  " << name.from << " -> " << name.to << Qt::endl;
+    }
+    if (!summary.unusable.isEmpty()) {
+        out << summary.unusable.size() << " song files or folders were left out for their names:" << Qt::endl;
+        for (const catalogue::UnusableName &name : summary.unusable)
+            out << "  " << name.name << ": " << unusableText(name) << Qt::endl;
+    }
+}
+
 // Tabs and line breaks inside a field would break the report's lines.
 QString field(QString text) {
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
@@ -51,6 +82,8 @@ QString field(QString text) {
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     return text;
 }
+
+} // namespace
 
 int probeFilesCommand() {
     QFile in;
@@ -61,9 +94,8 @@ int probeFilesCommand() {
     return playback::run_probe_service(in, out);
 }
 
-} // namespace
-
-int importSongsCommand(const QString &installationFolder, const QString &folder, QTextStream &out, QTextStream &err) {
+int importSongsCommand(const QString &installationFolder, const QString &folder, bool dryRun, QTextStream &out,
+                       QTextStream &err) {
     catalogue::Installation installation;
     try {
         installation = catalogue::openInstallation(installationFolder, 1);
@@ -76,14 +108,17 @@ int importSongsCommand(const QString &installationFolder, const QString &folder,
     try {
         catalogue::PinyinAbbreviator pinyin(*installation.db);
         catalogue::SongImport import(*installation.db, pinyin);
-        const catalogue::ImportSummary summary = import.run(dataFolder, absolute);
+        const catalogue::ImportSummary summary = dryRun ? import.dryRun(dataFolder, absolute) : import.run(dataFolder, absolute);
+        if (dryRun)
+            out << "dry run: nothing was changed" << Qt::endl;
         out << "found " << summary.files << " song files under " << absolute << Qt::endl;
-        out << "added " << summary.added << " songs (" << summary.duets << " duets) and " << summary.singers_added
-            << " new singers" << Qt::endl;
+        out << (dryRun ? "would add " : "added ") << summary.added << " songs (" << summary.duets << " duets) and "
+            << summary.singers_added << " new singers" << Qt::endl;
         out << "skipped " << summary.skipped << " files the catalogue already has" << Qt::endl;
         printList(out, QStringLiteral("%1 file names fit no layout; added by title with no singer:"),
                   summary.without_singer);
         printList(out, QStringLiteral("%1 links lead out of the data folder; left out:"), summary.left_out);
+        printNames(out, summary);
         return 0;
     } catch (const catalogue::ImportError &e) {
         err << "songadmin: cannot import songs: " << folderProblemText(e.problem, absolute, dataFolder) << Qt::endl;
@@ -124,31 +159,6 @@ int checkFilesCommand(const QString &installationFolder, const SongFileCheck::Op
     err << "checked " << check.total() << " songs in " << QString::number(seconds, 'f', 1) << " s: "
         << problems.size() << " problems" << Qt::endl;
     return problems.isEmpty() ? 0 : 3;
-}
-
-std::optional<int> runCommand(int &argc, char **argv) {
-    if (argc < 2)
-        return std::nullopt;
-    const QByteArray action(argv[1]);
-    if (action != "--import-songs" && action != "--check-files" && action != "--probe-files")
-        return std::nullopt;
-    // These actions need no display: they run in scripts and as helpers.
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("songadmin"));
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    if (action == "--probe-files" && args.size() == 1)
-        return probeFilesCommand();
-    if (action == "--check-files" && args.size() == 1) {
-        SongFileCheck::Options options;
-        options.probe = SongFileCheck::thisProgramAsHelper();
-        return checkFilesCommand(QDir::currentPath(), options, out, err);
-    }
-    if (action == "--import-songs" && args.size() == 2)
-        return importSongsCommand(QDir::currentPath(), args[1], out, err);
-    err << "songadmin: usage: songadmin --import-songs FOLDER | --check-files" << Qt::endl;
-    return 1;
 }
 
 } // namespace admin

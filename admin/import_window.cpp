@@ -14,6 +14,37 @@ namespace admin {
 
 namespace {
 
+QString unusableText(const catalogue::UnusableName &name) {
+    using P = catalogue::UnusableName::Problem;
+    switch (name.problem) {
+    case P::UnknownEncoding:
+        return QStringLiteral("名字既不是 UTF-8 也不是 GB18030 编码, 请手工改名");
+    case P::NameTaken:
+        return QStringLiteral("已有名为 %1 的文件, 没有改名").arg(name.detail);
+    case P::RenameFailed:
+        return QStringLiteral("无法改名: %1").arg(name.detail);
+    case P::FolderUnreadable:
+        return QStringLiteral("无法读取目录: %1").arg(name.detail);
+    }
+    return {};
+}
+
+// The names the import mended or could not use: said also when the import was cancelled.
+QStringList namesText(const catalogue::ImportSummary &s) {
+    QStringList lines;
+    if (!s.renamed.isEmpty()) {
+        lines << QStringLiteral("以下 %1 个文件名不是 UTF-8 编码, 已按 GB18030 读出并改名:").arg(s.renamed.size());
+        for (const catalogue::RenamedName &name : s.renamed)
+            lines << QStringLiteral("    %1 -> %2").arg(name.from, name.to);
+    }
+    if (!s.unusable.isEmpty()) {
+        lines << QStringLiteral("以下 %1 个文件或目录因名字无法使用, 没有添加:").arg(s.unusable.size());
+        for (const catalogue::UnusableName &name : s.unusable)
+            lines << QStringLiteral("    %1: %2").arg(name.name, unusableText(name));
+    }
+    return lines;
+}
+
 QString summaryText(const catalogue::ImportSummary &s) {
     QStringList lines;
     lines << QStringLiteral("找到歌曲文件 %1 个").arg(s.files)
@@ -29,6 +60,7 @@ QString summaryText(const catalogue::ImportSummary &s) {
         for (const QString &file : s.left_out)
             lines << QStringLiteral("    ") + file;
     }
+    lines << namesText(s);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -113,7 +145,10 @@ void ImportWindow::Command_import_Click() {
                 return !progress.wasCanceled();
             });
             progress.reset();
-            summary_->setPlainText(summary.cancelled ? QStringLiteral("导入已取消, 歌曲库没有改变") : summaryText(summary));
+            summary_->setPlainText(summary.cancelled
+                                       ? (QStringList{QStringLiteral("导入已取消, 歌曲库没有改变")} + namesText(summary))
+                                             .join(QLatin1Char('\n'))
+                                       : summaryText(summary));
             changed = summary.added > 0;
         } catch (const catalogue::ImportError &) {
             progress.reset();

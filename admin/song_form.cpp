@@ -60,7 +60,32 @@ SongForm::~SongForm() {
         preview_->unload();
 }
 
+// The form: the fields and the preview's buttons on the left, the preview picture on the
+// right, the grid of the singer's songs below.
 void SongForm::buildControls() {
+    PreviewControls pc;
+    QGridLayout *fields = buildSongFields();
+    buildChannelRow(fields, pc);
+    buildFileRows(fields, pc);
+
+    auto *top = new QHBoxLayout;
+    top->addLayout(fields);
+    top->addLayout(buildPreviewArea(pc));
+    top->addStretch();
+
+    model_ = new catalogue::Grid(this);
+    grid_ = makeGrid(this, model_);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { show_song(); });
+    auto *outer = new QVBoxLayout(this);
+    outer->addLayout(top);
+    outer->addWidget(grid_, 1);
+
+    preview_ = new PreviewPlayer(ctx_, pc, this);
+    buildLoudnessRun();
+}
+
+// Rows 0-5: the count, the search, the names, the language and type options, the duet partner.
+QGridLayout *SongForm::buildSongFields() {
     auto *fields = new QGridLayout;
     count_ = makeLabel(this, QStringLiteral("Label5"), QString());
     fields->addWidget(count_, 0, 0, 1, 6);
@@ -70,6 +95,7 @@ void SongForm::buildControls() {
     fields->addWidget(makeLabel(this, QStringLiteral("Label11"), QStringLiteral("歌名搜索")), 1, 0);
     fields->addWidget(search_, 1, 1, 1, 2);
     fields->addWidget(searchButton, 1, 3);
+    connect(searchButton, &QPushButton::clicked, this, &SongForm::Command_search_Click);
 
     name_ = makeText(this, QStringLiteral("Text_name"), 2115);
     name_short_ = makeText(this, QStringLiteral("Text_name_short"), 1575);
@@ -79,31 +105,39 @@ void SongForm::buildControls() {
     fields->addWidget(makeLabel(this, QStringLiteral("Label10"), QStringLiteral("歌名简称")), 2, 3);
     fields->addWidget(convert, 2, 4);
     fields->addWidget(name_short_, 2, 5, 1, 2);
+    connect(convert, &QPushButton::clicked, this, &SongForm::Command_convert_Click);
 
-    auto *frame2 = named(new QFrame(this), QStringLiteral("Frame2"));
-    frame2->setFrameShape(QFrame::StyledPanel);
-    auto *languages = new QHBoxLayout(frame2);
-    language_ = optionRow(this, languages, QStringLiteral("Option2"),
-                          {QStringLiteral("1.国语"), QStringLiteral("2.粤语"), QStringLiteral("3.台语"),
-                           QStringLiteral("4.英语"), QStringLiteral("5.日语"), QStringLiteral("6.韩语")});
-    fields->addWidget(makeLabel(this, QStringLiteral("Label3"), QStringLiteral("歌曲语言")), 3, 0);
-    fields->addWidget(frame2, 3, 1, 1, 7);
-
-    auto *frame3 = named(new QFrame(this), QStringLiteral("Frame3"));
-    frame3->setFrameShape(QFrame::StyledPanel);
-    auto *types = new QHBoxLayout(frame3);
-    type_ = optionRow(this, types, QStringLiteral("Option3"),
-                      {QStringLiteral("0.普通"), QStringLiteral("1.情歌对唱"), QStringLiteral("2.喜庆歌曲"),
-                       QStringLiteral("3.革命歌曲"), QStringLiteral("4.疯狂DISCO"), QStringLiteral("5.OSCAR金曲")});
-    fields->addWidget(makeLabel(this, QStringLiteral("Label6"), QStringLiteral("歌曲类型")), 4, 0);
-    fields->addWidget(frame3, 4, 1, 1, 7);
+    language_ = optionFrame(fields, 3, QStringLiteral("Frame2"), QStringLiteral("Option2"),
+                            {QStringLiteral("Label3"), QStringLiteral("歌曲语言")},
+                            {QStringLiteral("1.国语"), QStringLiteral("2.粤语"), QStringLiteral("3.台语"),
+                             QStringLiteral("4.英语"), QStringLiteral("5.日语"), QStringLiteral("6.韩语")});
+    type_ = optionFrame(fields, 4, QStringLiteral("Frame3"), QStringLiteral("Option3"),
+                        {QStringLiteral("Label6"), QStringLiteral("歌曲类型")},
+                        {QStringLiteral("0.普通"), QStringLiteral("1.情歌对唱"), QStringLiteral("2.喜庆歌曲"),
+                         QStringLiteral("3.革命歌曲"), QStringLiteral("4.疯狂DISCO"), QStringLiteral("5.OSCAR金曲")});
+    connect(type_, &QButtonGroup::idToggled, this, [this] { Option3_Click(); });
 
     partner_ = named(new QComboBox(this), QStringLiteral("DataCombo1"), 1455);
     partner_->setEditable(true);
     partner_->setInsertPolicy(QComboBox::NoInsert);
     fields->addWidget(makeLabel(this, QStringLiteral("Label_co"), QStringLiteral("对唱歌手")), 5, 0);
     fields->addWidget(partner_, 5, 1, 1, 2);
+    return fields;
+}
 
+// One row of option buttons in a frame, with its label before it.
+QButtonGroup *SongForm::optionFrame(QGridLayout *fields, int row, const QString &frameName, const QString &optionName,
+                                    const std::pair<QString, QString> &label, const QStringList &captions) {
+    auto *frame = named(new QFrame(this), frameName);
+    frame->setFrameShape(QFrame::StyledPanel);
+    QButtonGroup *group = optionRow(this, new QHBoxLayout(frame), optionName, captions);
+    fields->addWidget(makeLabel(this, label.first, label.second), row, 0);
+    fields->addWidget(frame, row, 1, 1, 7);
+    return group;
+}
+
+// Row 6: the channels of the two versions and the relative volume.
+void SongForm::buildChannelRow(QGridLayout *fields, PreviewControls &pc) {
     sing_ = makeText(this, QStringLiteral("Text_sing"), 495, QStringLiteral("0"));
     music_ = makeText(this, QStringLiteral("Text_music"), 495, QStringLiteral("1"));
     volume_ = makeText(this, QStringLiteral("Text_volume"), 675, QStringLiteral("100"));
@@ -119,15 +153,18 @@ void SongForm::buildControls() {
     fields->addWidget(makeLabel(this, QStringLiteral("Label2"), QStringLiteral("相对音量")), 6, 5);
     fields->addWidget(volume_bar_, 6, 6);
     fields->addWidget(volume_, 6, 7);
-
-    file_ = makeText(this, QStringLiteral("Text_file"), 2955);
-    file_->installEventFilter(this);
-    PreviewControls pc;
-    pc.Text_file = file_;
     pc.Text_sing = sing_;
     pc.Text_music = music_;
     pc.Text_volume = volume_;
     pc.hs_volume = volume_bar_;
+    pc.Command_change_channel = swap;
+}
+
+// Rows 7-8: the song file with the preview's buttons, and the record buttons.
+void SongForm::buildFileRows(QGridLayout *fields, PreviewControls &pc) {
+    file_ = makeText(this, QStringLiteral("Text_file"), 2955);
+    file_->installEventFilter(this);
+    pc.Text_file = file_;
     pc.Command_browse = makeButton(this, QStringLiteral("Command_browse"), QStringLiteral("浏览"), 1215);
     pc.Command_pause = makeButton(this, QStringLiteral("Command_pause"), QStringLiteral("暂停"), 1215);
     pc.Command_fullscreen = makeButton(this, QStringLiteral("Command_fullscreen"), QStringLiteral("全屏"), 1215);
@@ -152,8 +189,14 @@ void SongForm::buildControls() {
     fields->addWidget(pc.Command_open, 8, 4);
     fields->addWidget(pc.Command_sing, 8, 5);
     fields->addWidget(pc.Command_music, 8, 6);
-    pc.Command_change_channel = swap;
+    connect(add, &QPushButton::clicked, this, &SongForm::Command_add_Click);
+    connect(cor, &QPushButton::clicked, this, &SongForm::Command_cor_Click);
+    connect(del, &QPushButton::clicked, this, &SongForm::Command_del_Click);
+}
 
+// The right column: the delete-file check box, the preview picture over its decoration, the
+// position bar.
+QVBoxLayout *SongForm::buildPreviewArea(PreviewControls &pc) {
     delete_file_ = named(new QCheckBox(QStringLiteral("删除歌曲时同时从硬盘删除歌曲文件"), this), QStringLiteral("Check1"));
     auto *area = new QWidget(this);
     area->setFixedSize(twips(3000), twips(2250));
@@ -178,20 +221,11 @@ void SongForm::buildControls() {
     right->addWidget(area);
     right->addWidget(pc.HS_position);
     right->addStretch();
+    return right;
+}
 
-    auto *top = new QHBoxLayout;
-    top->addLayout(fields);
-    top->addLayout(right);
-    top->addStretch();
-
-    model_ = new catalogue::Grid(this);
-    grid_ = makeGrid(this, model_);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { show_song(); });
-    auto *outer = new QVBoxLayout(this);
-    outer->addLayout(top);
-    outer->addWidget(grid_, 1);
-
-    preview_ = new PreviewPlayer(ctx_, pc, this);
+// The loudness measurement behind 测量音量 and what its outcomes show.
+void SongForm::buildLoudnessRun() {
     loudness_ = new LoudnessRun(ctx_.catalogue.database(), ctx_.state.data_folder,
                                 ctx_.installation.settings.channel_mode, this);
     connect(measure_, &QPushButton::clicked, this, &SongForm::Command_measure_Click);
@@ -207,12 +241,6 @@ void SongForm::buildControls() {
         ctx_.notifier.message(QStringLiteral("无法保存测量结果: %1").arg(message));
     });
     connect(loudness_, &LoudnessRun::finished, this, [this] { measure_->setEnabled(true); });
-    connect(type_, &QButtonGroup::idToggled, this, [this] { Option3_Click(); });
-    connect(searchButton, &QPushButton::clicked, this, &SongForm::Command_search_Click);
-    connect(convert, &QPushButton::clicked, this, &SongForm::Command_convert_Click);
-    connect(add, &QPushButton::clicked, this, &SongForm::Command_add_Click);
-    connect(cor, &QPushButton::clicked, this, &SongForm::Command_cor_Click);
-    connect(del, &QPushButton::clicked, this, &SongForm::Command_del_Click);
 }
 
 void SongForm::placeWindow() { placeAtTopCentre(this, 12000, 4750 + 1500); }

@@ -7,20 +7,24 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
 class QTableView;
+class QVBoxLayout;
 
 namespace admin {
 
 class LoudnessRun;
 class PreviewPlayer;
+struct PreviewControls;
 
 class SongForm : public QWidget {
     Q_OBJECT
@@ -53,7 +57,13 @@ protected:
 
 private:
     void buildControls();
-    QWidget *buildPreviewArea();
+    QGridLayout *buildSongFields();
+    QButtonGroup *optionFrame(QGridLayout *fields, int row, const QString &frameName, const QString &optionName,
+                              const std::pair<QString, QString> &label, const QStringList &captions);
+    void buildChannelRow(QGridLayout *fields, PreviewControls &pc);
+    void buildFileRows(QGridLayout *fields, PreviewControls &pc);
+    QVBoxLayout *buildPreviewArea(PreviewControls &pc);
+    void buildLoudnessRun();
     void placeWindow();
     void selectRowThenShow(int row);
     int currentRow() const;

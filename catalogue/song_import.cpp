@@ -6,7 +6,6 @@
 #include "songs.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
@@ -32,35 +31,12 @@ bool inside(const QString &root, const QString &path) {
     return path == root || path.startsWith(root + QLatin1Char('/'));
 }
 
-struct FoundFiles {
-    QStringList relative; // relative to the data folder, sorted
-    QStringList left_out;
-};
-
-FoundFiles findSongFiles(const QString &root, const QString &folder) {
-    FoundFiles found;
-    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        if (!isSongFileName(info.fileName()))
-            continue;
-        const QString relative = path.mid(root.size() + 1);
-        if (info.isSymLink() && !inside(root, info.canonicalFilePath())) {
-            found.left_out.append(relative);
-            continue;
-        }
-        found.relative.append(relative);
-    }
-    std::sort(found.relative.begin(), found.relative.end());
-    return found;
-}
-
-// One import from start to end: what the catalogue holds, what was added, the open chunk.
+// One import from start to end: what the catalogue holds, what was added. A dry run writes
+// nothing: it counts what an import would add.
 class ImportRun {
 public:
-    ImportRun(Database &db, PinyinAbbreviator &pinyin, const QString &pictureFolder)
-        : db_(db), catalogue_(db), pinyin_(pinyin) {
+    ImportRun(Database &db, PinyinAbbreviator &pinyin, const QString &pictureFolder, bool write)
+        : db_(db), catalogue_(db), pinyin_(pinyin), write_(write) {
         for (const Row &row : db_.query(QStringLiteral("select sg_id, sg_name from singer order by sg_id")))
             singers_.insert(comparableText(row.text(QStringLiteral("sg_name"))), row.value(0).toLongLong());
         for (const Row &row : db_.query(QStringLiteral("select s_songfile from song")))
@@ -92,7 +68,8 @@ public:
         song.music_channel = 1;
         song.volume = 100;
         song.songfile = relative;
-        added_songs_.append(catalogue_.addSong(song));
+        if (write_)
+            added_songs_.append(catalogue_.addSong(song));
         files_.insert(comparableSongFile(relative));
         ++summary.added;
         if (ids.size() == 2)
@@ -124,9 +101,10 @@ private:
         singer.name_short = pinyin_.singerKey(name);
         singer.kind = 1;
         singer.picfile = pictures_.value(key);
-        const qint64 id = catalogue_.addSinger(singer);
+        const qint64 id = write_ ? catalogue_.addSinger(singer) : -1 - singers_.size();
         singers_.insert(key, id);
-        added_singers_.append(id);
+        if (write_)
+            added_singers_.append(id);
         ++summary.singers_added;
         return id;
     }
@@ -137,24 +115,23 @@ private:
     QHash<QString, qint64> singers_;  // comparable name -> first sg_id of that name
     QSet<QString> files_;             // comparable stored file names
     QHash<QString, QString> pictures_; // comparable singer name -> picture file
+    bool write_;
     QList<qint64> added_songs_;
     QList<qint64> added_singers_;
 };
 
-ImportSummary cancelledSummary(int files) {
+// Nothing of a cancelled import stays in the catalogue; the names it mended keep their UTF-8 form.
+ImportSummary cancelledSummary(const ImportSummary &partial) {
     ImportSummary summary;
-    summary.files = files;
+    summary.files = partial.files;
+    summary.left_out = partial.left_out;
+    summary.renamed = partial.renamed;
+    summary.unusable = partial.unusable;
     summary.cancelled = true;
     return summary;
 }
 
 } // namespace
-
-bool isSongFileName(const QString &fileName) {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    return suffix == QLatin1String("dat") || suffix == QLatin1String("vob") || suffix == QLatin1String("mpg")
-           || suffix == QLatin1String("mpeg");
-}
 
 ImportFolderProblem SongImport::checkFolder(const QString &dataFolder, const QString &folder) {
     const QFileInfo info(folder);
@@ -170,19 +147,31 @@ ImportFolderProblem SongImport::checkFolder(const QString &dataFolder, const QSt
     return ImportFolderProblem::None;
 }
 
+ImportSummary SongImport::dryRun(const QString &dataFolder, const QString &folder) {
+    return importFolder(dataFolder, folder, {}, false);
+}
+
 ImportSummary SongImport::run(const QString &dataFolder, const QString &folder, const Progress &progress) {
+    return importFolder(dataFolder, folder, progress, true);
+}
+
+ImportSummary SongImport::importFolder(const QString &dataFolder, const QString &folder, const Progress &progress,
+                                       bool write) {
     if (const auto problem = checkFolder(dataFolder, folder); problem != ImportFolderProblem::None)
         throw ImportError(problem, folder);
     const QString root = QDir(dataFolder).canonicalPath();
-    const FoundFiles found = findSongFiles(root, QFileInfo(folder).canonicalFilePath());
+    const FoundSongFiles found = findSongFiles(root, QFileInfo(folder).canonicalFilePath(), write);
 
     ImportSummary summary;
     summary.files = int(found.relative.size());
     summary.left_out = found.left_out;
-    ImportRun import(db_, pinyin_, QDir(dataFolder).filePath(QStringLiteral("pic")));
-    const int total = summary.files;
+    summary.renamed = found.renamed;
+    summary.unusable = found.unusable;
+    summary.dry_run = !write;
+    ImportRun import(db_, pinyin_, QDir(dataFolder).filePath(QStringLiteral("pic")), write);
+    const int total = int(found.relative.size());
     if (progress && !progress(0, total))
-        return cancelledSummary(total);
+        return cancelledSummary(summary);
 
     bool open = false;
     QElapsedTimer chunkClock;
@@ -193,7 +182,7 @@ ImportSummary SongImport::run(const QString &dataFolder, const QString &folder, 
             if (import.has(relative)) {
                 ++summary.skipped;
             } else {
-                if (!open) {
+                if (!open && write) {
                     db_.begin();
                     open = true;
                     chunkClock.start();
@@ -211,7 +200,7 @@ ImportSummary SongImport::run(const QString &dataFolder, const QString &folder, 
             if (progress && (chunkFull || (!open && (i + 1) % 256 == 0)) && !progress(i + 1, total)) {
                 import.undo();
                 qCInfo(lcCatalogue) << "song import cancelled after" << i + 1 << "of" << total << "files; nothing kept";
-                return cancelledSummary(total);
+                return cancelledSummary(summary);
             }
         }
         if (open)
@@ -228,7 +217,7 @@ ImportSummary SongImport::run(const QString &dataFolder, const QString &folder, 
     }
     if (progress)
         progress(total, total);
-    qCInfo(lcCatalogue) << "song import added" << summary.added << "songs and" << summary.singers_added << "singers;"
+    qCInfo(lcCatalogue) << (write ? "song import added" : "a song import would add") << summary.added << "songs and" << summary.singers_added << "singers;"
                         << summary.skipped << "files were in the catalogue already";
     return summary;
 }

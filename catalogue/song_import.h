@@ -7,9 +7,12 @@
 // with a pause after each, so that a room writing to the same catalogue gets its turn soon:
 // a waiting writer retries on its own clock, and one that keeps missing the short moments
 // between two chunks would wait for the whole import. An import that is cancelled or fails
-// removes every row it added, so it still counts as all or nothing.
+// removes every row it added, so it still counts as all or nothing. File names that are no
+// UTF-8 are mended first (import_files.h). A dry run changes nothing and says what an import
+// would do.
 
 #include "database.h"
+#include "import_files.h"
 #include "pinyin.h"
 
 #include <QString>
@@ -28,7 +31,10 @@ struct ImportSummary {
     int duets = 0;              // songs added with two singers
     QStringList without_singer; // files whose names fit no layout: added with the title alone
     QStringList left_out;       // links that lead out of the data folder: not added
+    QList<RenamedName> renamed;   // names read as GB18030 and renamed to UTF-8 (dry run: would be)
+    QList<UnusableName> unusable; // song files and folders not added for their names, with why
     bool cancelled = false;     // cancelled: nothing of this import remains
+    bool dry_run = false;       // nothing was changed: the figures say what an import would do
 };
 
 enum class ImportFolderProblem { None, Missing, NotAFolder, Unreadable, OutsideDataFolder };
@@ -40,9 +46,6 @@ public:
     ImportFolderProblem problem;
     QString folder;
 };
-
-// True for the file names the import takes: .dat, .vob, .mpg, .mpeg in any case.
-bool isSongFileName(const QString &fileName);
 
 class SongImport {
 public:
@@ -59,6 +62,10 @@ public:
     // catalogue refuses a change.
     ImportSummary run(const QString &dataFolder, const QString &folder, const Progress &progress = {});
 
+    // Reads the folder and the catalogue as run() does and says what it would do; renames
+    // nothing and writes nothing.
+    ImportSummary dryRun(const QString &dataFolder, const QString &folder);
+
     // A chunk ends after `rows` songs or `milliseconds`, whichever comes first; the next one
     // starts `pauseMilliseconds` later.
     void setChunkLimits(int rows, int milliseconds, int pauseMilliseconds = 30) {
@@ -68,6 +75,8 @@ public:
     }
 
 private:
+    ImportSummary importFolder(const QString &dataFolder, const QString &folder, const Progress &progress, bool write);
+
     Database &db_;
     PinyinAbbreviator &pinyin_;
     // The writer's turn: chunks of 40 ms and pauses of 30 ms do not keep step with the

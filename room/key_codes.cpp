@@ -11,7 +11,7 @@ namespace {
 // Keys whose room code is not their Qt value.
 constexpr std::array<std::pair<int, int>, 23> kNamedKeys{{
     {Qt::Key_Backspace, 8},  {Qt::Key_Tab, 9},       {Qt::Key_Return, key::Enter},
-    {Qt::Key_Enter, key::Enter}, {Qt::Key_Escape, key::Escape}, {Qt::Key_Space, 32},
+    {Qt::Key_Enter, key::Enter}, {Qt::Key_Escape, 27}, {Qt::Key_Space, 32},
     {Qt::Key_PageUp, key::PageUp}, {Qt::Key_PageDown, key::PageDown}, {Qt::Key_End, 35},
     {Qt::Key_Home, 36},      {Qt::Key_Left, 37},     {Qt::Key_Up, key::Up},
     {Qt::Key_Right, 39},     {Qt::Key_Down, key::Down}, {Qt::Key_Delete, 46},

@@ -1,6 +1,7 @@
 #pragma once
 // The room's key codes: every screen's key handler receives these numbers, whether the key
-// came from a keyboard or from a remote control that sends key codes.
+// came from a keyboard or from a remote control that sends key codes. The names in `key` are
+// the keys the room acts on; the manual page songbooth(1) is tested to list each of them.
 
 class QKeyEvent;
 
@@ -8,7 +9,6 @@ namespace room {
 
 namespace key {
 inline constexpr int Enter = 13;
-inline constexpr int Escape = 27;
 inline constexpr int PageUp = 33;
 inline constexpr int PageDown = 34;
 inline constexpr int Up = 38;

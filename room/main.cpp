@@ -1,7 +1,6 @@
 // songbooth: the room program. Reads setup.ini and ktv.db in the working folder (the FOLDER
 // argument, or the current folder), then runs the room's screens until a guest ends it.
-// Exit status: 0 when the room was ended on purpose (the X key, or the system accepted the
-// power-off request), 1 when it could not start, 2 for a wrong command line.
+// The command line and the exit statuses are in launch/programs.cpp.
 
 #include "ui/notifier.h"
 #include "power_off.h"
@@ -12,7 +11,7 @@
 #include "ui/fonts.h"
 
 #include "catalogue/startup.h"
-#include "launch/command_line.h"
+#include "launch/programs.h"
 #include "launch/message_log.h"
 #include "playback/engine.h"
 
@@ -42,10 +41,6 @@ private:
     room::PowerOff &system_;
 };
 
-const launch::Program kProgram{QStringLiteral("songbooth"),
-                               QStringLiteral("The room program of a karaoke room: full screen, driven by the keys."),
-                               {}};
-
 // Says why the room cannot start, on stderr and, where a person can see it, in a message box.
 int startupFailed(const QString &message) {
     // Also on stderr: a room without a working display must still say why it stopped.
@@ -58,15 +53,16 @@ int startupFailed(const QString &message) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    const launch::Invocation invocation = launch::parseCommandLine(kProgram, launch::argumentsOf(argc, argv));
+    const launch::Program &program = launch::songboothProgram();
+    const launch::Invocation invocation = launch::parseCommandLine(program, launch::argumentsOf(argc, argv));
     if (invocation.action != launch::Invocation::Action::Run)
-        return launch::answer(kProgram, invocation);
-    launch::installMessageLog(kProgram.name, invocation.verbose);
+        return launch::answer(program, invocation);
+    launch::installMessageLog(program.name, invocation.verbose);
 
     room::prepareDisplayScaling();
     int qtArgc = 1; // the command line is ours alone; Qt takes its settings from the environment
     QApplication app(qtArgc, argv);
-    QApplication::setApplicationName(kProgram.name);
+    QApplication::setApplicationName(program.name);
     ui::installFontSubstitutions();
 
     if (const QString problem = launch::enterFolder(invocation.folder); !problem.isEmpty())

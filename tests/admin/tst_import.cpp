@@ -17,11 +17,19 @@
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTextStream>
 #include <QThread>
 
 #include <atomic>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +85,48 @@ ImportRow songWithFile(AdminFixture &fx, const QString &file) {
 
 QString idOf(AdminFixture &fx, const QString &singer) {
     return QString::number(fx.catalogue().singerIdByName(singer).value_or(-1));
+}
+
+QByteArray gbk(const QString &text) {
+    QStringEncoder encoder("GB18030");
+    return encoder(text);
+}
+
+// Writes a file under the data folder by the bytes of its name (which QFile cannot open when
+// they are no UTF-8), its own name as its content; the folders on the way are made too.
+bool writeRawFile(AdminFixture &fx, const QByteArray &relative) {
+    QByteArray path = QFile::encodeName(fx.dataFolder());
+    const QList<QByteArray> names = relative.split('/');
+    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
+        path += '/' + names[i];
+        if (::mkdir(path.constData(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    path += '/' + names.last();
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, relative.constData(), size_t(relative.size())) == relative.size();
+    return ::close(fd) == 0 && written;
+}
+
+// Removes the files writeRawFile made under data/new: QTemporaryDir cannot remove a name that is no UTF-8.
+void removeRawFiles(AdminFixture &fx) {
+    const QByteArray top = QFile::encodeName(fx.dataFolder() + QStringLiteral("/new"));
+    ::nftw(top.constData(), [](const char *path, const struct stat *, int, FTW *) { return ::remove(path); }, 16,
+           FTW_DEPTH | FTW_PHYS);
+}
+
+// The content of a file named by its bytes; empty when there is no such file.
+QByteArray rawFileContent(AdminFixture &fx, const QByteArray &relative) {
+    const QByteArray path = QFile::encodeName(fx.dataFolder()) + '/' + relative;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return {};
+    char buffer[512];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    return got > 0 ? QByteArray(buffer, got) : QByteArray();
 }
 
 int count(AdminFixture &fx, const QString &table) {
@@ -271,6 +321,67 @@ private slots:
         QCOMPARE(summary.left_out, QStringList{QStringLiteral("new/a-b.dat")});
     }
 
+    void namesThatAreNotUtf8AreRenamedOrListed_data() {
+        QTest::addColumn<QList<QByteArray>>("files"); // under data/new, by their bytes
+        QTest::addColumn<bool>("dryRun");
+        QTest::addColumn<QStringList>("songs");       // the song files in the catalogue afterwards
+        QTest::addColumn<QStringList>("renamed");     // to what, relative to the data folder
+        QTest::addColumn<QStringList>("unusable");    // as listed
+        QTest::addColumn<QList<QByteArray>>("onDisk"); // afterwards, with their first content
+        const QByteArray song = gbk(QStringLiteral("刘德华-忘情水")) + ".dat";
+        const QByteArray folder = gbk(QStringLiteral("老歌"));
+        QTest::newRow("GBK file name") << QList<QByteArray>{song} << false << QStringList{"new/刘德华-忘情水.dat"}
+                                       << QStringList{"new/刘德华-忘情水.dat"} << QStringList{}
+                                       << QList<QByteArray>{"刘德华-忘情水.dat"};
+        QTest::newRow("dry run") << QList<QByteArray>{song} << true << QStringList{} << QStringList{"new/刘德华-忘情水.dat"}
+                                 << QStringList{} << QList<QByteArray>{song};
+        QTest::newRow("GBK folder name, renamed once")
+            << QList<QByteArray>{folder + "/张学友-吻别.vob", folder + "/" + song} << false
+            << QStringList{"new/老歌/刘德华-忘情水.dat", "new/老歌/张学友-吻别.vob"}
+            << QStringList{"new/老歌/", "new/老歌/刘德华-忘情水.dat"} << QStringList{}
+            << QList<QByteArray>{"老歌/张学友-吻别.vob", "老歌/刘德华-忘情水.dat"};
+        QTest::newRow("neither UTF-8 nor GB18030") << QList<QByteArray>{"\xff\xfe-\x80.mpg"} << false << QStringList{}
+                                                   << QStringList{} << QStringList{"new/\\xff\\xfe-\\x80.mpg"}
+                                                   << QList<QByteArray>{"\xff\xfe-\x80.mpg"};
+        // The UTF-8 name is another file's: that one is imported and keeps its content.
+        QTest::newRow("UTF-8 name taken") << QList<QByteArray>{song, "刘德华-忘情水.dat"} << false
+                                          << QStringList{"new/刘德华-忘情水.dat"} << QStringList{}
+                                          << QStringList{"new/\\xc1\\xf5\\xb5\\xc2\\xbb\\xaa-\\xcd\\xfc\\xc7\\xe9\\xcb\\xae.dat"}
+                                          << QList<QByteArray>{song, "刘德华-忘情水.dat"};
+    }
+
+    void namesThatAreNotUtf8AreRenamedOrListed() {
+        QFETCH(QList<QByteArray>, files);
+        QFETCH(bool, dryRun);
+        QFETCH(QStringList, songs);
+        QFETCH(QStringList, renamed);
+        QFETCH(QStringList, unusable);
+        QFETCH(QList<QByteArray>, onDisk);
+        ADMIN_FIXTURE(fx);
+        const auto removeAtTheEnd = qScopeGuard([&] { removeRawFiles(fx); });
+        for (const QByteArray &file : files)
+            QVERIFY(writeRawFile(fx, "new/" + file));
+        catalogue::SongImport import(fx.db(), fx.context().pinyin);
+        const QString folder = fx.dataFolder() + QStringLiteral("/new");
+        const auto summary = dryRun ? import.dryRun(fx.dataFolder(), folder) : import.run(fx.dataFolder(), folder);
+
+        QStringList stored;
+        for (const auto &row : fx.db().query(QStringLiteral("select s_songfile from song order by s_songfile")))
+            stored << row.text(QStringLiteral("s_songfile"));
+        QCOMPARE(stored, songs);
+        QCOMPARE(summary.added, dryRun ? 1 : songs.size());
+        QStringList renamedTo;
+        for (const auto &name : summary.renamed)
+            renamedTo << name.to;
+        QCOMPARE(renamedTo, renamed);
+        QStringList listed;
+        for (const auto &name : summary.unusable)
+            listed << name.name;
+        QCOMPARE(listed, unusable);
+        for (const QByteArray &file : onDisk) // each file under its name, with the content it was made with
+            QVERIFY2(files.contains(rawFileContent(fx, "new/" + file).mid(4)), file.constData());
+    }
+
     void cancelLeavesTheCatalogueAsItWas() {
         AdminFixture fx;
         fx.addSinger(QStringLiteral("刀郎"));
@@ -329,32 +440,41 @@ private slots:
         AdminFixture fx;
         fx.writeFile(QStringLiteral("new/刘德华-忘情水.dat"), QByteArray());
         fx.writeFile(QStringLiteral("new/无名.dat"), QByteArray());
+        const auto removeAtTheEnd = qScopeGuard([&] { removeRawFiles(fx); });
+        QVERIFY(writeRawFile(fx, "new/" + gbk(QStringLiteral("张学友-吻别")) + ".dat"));
+        QVERIFY(writeRawFile(fx, "new/\xff.dat"));
         QProcess songadmin;
         songadmin.setWorkingDirectory(fx.folder());
         songadmin.start(QStringLiteral(SONGADMIN_PROGRAM), {QStringLiteral("--import-songs"), QStringLiteral("data/new")});
         QVERIFY(songadmin.waitForFinished(60000));
         const QString out = QString::fromUtf8(songadmin.readAllStandardOutput());
         QCOMPARE(songadmin.exitCode(), 0);
-        QVERIFY2(out.contains(QStringLiteral("added 2 songs (0 duets) and 1 new singers")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("added 3 songs (0 duets) and 2 new singers")), qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("new/无名.dat")), qPrintable(out));
-        QCOMPARE(count(fx, QStringLiteral("song")), 2);
+        QVERIFY2(out.contains(QStringLiteral("1 names were not UTF-8; read as GB18030 and renamed:\n"
+                                             "  new/\\xd5\\xc5\\xd1\\xa7\\xd3\\xd1-\\xce\\xc7\\xb1\\xf0.dat -> new/张学友-吻别.dat\n")),
+                 qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("  new/\\xff.dat: the name is neither UTF-8 nor GB18030")), qPrintable(out));
+        QCOMPARE(count(fx, QStringLiteral("song")), 3);
 
         songadmin.start(QStringLiteral(SONGADMIN_PROGRAM), {QStringLiteral("--import-songs"), QStringLiteral("data/new")});
         QVERIFY(songadmin.waitForFinished(60000));
         QCOMPARE(songadmin.exitCode(), 0);
-        QVERIFY(QString::fromUtf8(songadmin.readAllStandardOutput()).contains(QStringLiteral("skipped 2 files")));
+        QVERIFY(QString::fromUtf8(songadmin.readAllStandardOutput()).contains(QStringLiteral("skipped 3 files")));
 
         songadmin.start(QStringLiteral(SONGADMIN_PROGRAM), {QStringLiteral("--import-songs"), QStringLiteral("/")});
         QVERIFY(songadmin.waitForFinished(60000));
         QCOMPARE(songadmin.exitCode(), 1);
         QVERIFY(QString::fromUtf8(songadmin.readAllStandardError()).contains(QStringLiteral("not inside the data folder")));
-        QCOMPARE(count(fx, QStringLiteral("song")), 2);
+        QCOMPARE(count(fx, QStringLiteral("song")), 3);
     }
 
     void importWindowShowsTheSummaryAndTheGridReloads() {
         AdminFixture fx;
         fx.writeFile(QStringLiteral("new/刘德华-忘情水.dat"), QByteArray());
         fx.writeFile(QStringLiteral("new/刘德华&陈慧琳-笨小孩.vob"), QByteArray());
+        const auto removeAtTheEnd = qScopeGuard([&] { removeRawFiles(fx); });
+        QVERIFY(writeRawFile(fx, "new/\xff.dat"));
         admin::SingerForm form(fx.context());
         QCOMPARE(child<QLabel>(&form, QStringLiteral("Label5"))->text(), QStringLiteral("共有歌星0个"));
         child<QPushButton>(&form, QStringLiteral("Command_import_songs"))->click();
@@ -373,6 +493,7 @@ private slots:
         QCOMPARE(fx.messages().size(), 1);
         const QString summary = child<QPlainTextEdit>(window, QStringLiteral("Text_summary"))->toPlainText();
         QVERIFY2(summary.contains(QStringLiteral("新增歌曲 2 首 (其中对唱 1 首), 新增歌星 2 位")), qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("\n    new/\\xff.dat: 名字既不是 UTF-8 也不是 GB18030 编码")), qPrintable(summary));
         QCOMPARE(child<QLabel>(&form, QStringLiteral("Label5"))->text(), QStringLiteral("共有歌星2个"));
     }
 };

@@ -1,12 +1,17 @@
 // The installation as a house gets it: staged with `cmake --install` into a temporary DESTDIR,
 // then used from there. The installed programs answer the command line without a display, the
 // desktop entries and man pages are valid, and the kiosk session starts the room again after
-// a crash but not after the room was ended on purpose.
+// a crash but not after the room was ended on purpose. The .deb made of the same build holds
+// what Debian asks of a package and is hardened.
 
 #include "catalogue/startup.h"
+#include "launch/programs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -118,12 +123,17 @@ private slots:
     void desktopEntriesAreValid();
     void manPagesRender_data();
     void manPagesRender();
+    void manPagesNameEveryCommandOptionKeyAndExitStatus_data();
+    void manPagesNameEveryCommandOptionKeyAndExitStatus();
+    void debianPackageIsHardenedAndComplete();
     void kioskStartsACrashedRoomAgainAndEndsItWithTheSession();
     void kioskWaitsLongerEachTimeTheRoomCannotStart();
     void kioskEndsWhenTheRoomIsEndedOnPurpose_data();
     void kioskEndsWhenTheRoomIsEndedOnPurpose();
 
 private:
+    // The installed manual page as man shows it, in ASCII.
+    QString renderedManPage(const QString &page);
     // A working folder with setup.ini and an empty catalogue: the room starts in it.
     QString makeInstallation(const QByteArray &shutdownLetters = QByteArray());
     // A defaults file naming `folder` as the working folder.
@@ -131,6 +141,7 @@ private:
 
     QTemporaryDir stage_;
     QTemporaryDir work_;
+    QHash<QString, QString> manPages_;
     int installations_ = 0;
 };
 
@@ -176,7 +187,7 @@ void PackagingTest::programsAnswerTheCommandLineWithoutADisplay_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("out"); // what stdout starts with
-    QTest::addColumn<QString>("err"); // the one line on stderr; empty: not checked
+    QTest::addColumn<QString>("err"); // the first line on stderr; empty: not checked
     const QString version = QStringLiteral(PROJECT_VERSION);
     QTest::newRow("songbooth --version") << "songbooth" << QStringList{"--version"} << 0
                                          << "songbooth " + version + "\n" << QString();
@@ -211,8 +222,11 @@ void PackagingTest::programsAnswerTheCommandLineWithoutADisplay() {
         run(installed(stage_.path(), QStringLiteral(INSTALL_BINDIR "/") + program), arguments, environment);
     QCOMPARE(outcome.code, code);
     QVERIFY2(outcome.out.startsWith(out), qPrintable(outcome.out));
-    if (!err.isEmpty())
-        QCOMPARE(outcome.err, err + QLatin1Char('\n'));
+    if (!err.isEmpty()) { // the error, then the usage
+        QCOMPARE(outcome.err.section(QLatin1Char('\n'), 0, 0), err);
+        QVERIFY2(outcome.err.contains(QStringLiteral("\nUsage: ") + program + QStringLiteral(" [OPTION]... [FOLDER]\n")),
+                 qPrintable(outcome.err));
+    }
 }
 
 void PackagingTest::songadminMakesTheCatalogueInTheNamedFolder() {
@@ -288,6 +302,130 @@ void PackagingTest::manPagesRender() {
     QCOMPARE(outcome.err, QString()); // groff's warnings
     QVERIFY2(outcome.out.contains(QStringLiteral("NAME")), qPrintable(outcome.out));
     QVERIFY2(outcome.out.contains(page + QStringLiteral(" - ")), qPrintable(outcome.out));
+}
+
+// The .deb as tools/make-package builds it (CPack's DEB generator on this build), unpacked:
+// what it depends on, its copyright and changelog, and Debian's hardening in every program
+// (what lintian's hardening tags and hardening-check look for, read with readelf).
+void PackagingTest::debianPackageIsHardenedAndComplete() {
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const Outcome packed = run(QStringLiteral(CPACK_COMMAND), {QStringLiteral("-G"), QStringLiteral("DEB"),
+                                                               QStringLiteral("--config"), QStringLiteral(BUILD_DIR "/CPackConfig.cmake"),
+                                                               QStringLiteral("-B"), out.path()});
+    QVERIFY2(packed.code == 0, qPrintable(packed.out + packed.err));
+    const QStringList debs = QDir(out.path()).entryList({QStringLiteral("songbooth_*.deb")});
+    QCOMPARE(debs.size(), 1);
+    const QString deb = out.filePath(debs.first());
+    const QString tree = out.filePath(QStringLiteral("tree"));
+    QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, tree}).code, 0);
+
+    const QString depends = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Depends")}).out;
+    for (const char *need : {"libqt6sql6-sqlite", "libqt6sql6-psql", "gstreamer1.0-alsa", "gstreamer1.0-plugins-good"})
+        QVERIFY2(QRegularExpression(QStringLiteral("(^|, )%1( |,|$)").arg(QLatin1String(need))).match(depends.trimmed()).hasMatch(),
+                 qPrintable(QLatin1String(need) + QStringLiteral(" is not in Depends: ") + depends));
+
+    const QString doc = tree + QStringLiteral(INSTALL_PREFIX "/" INSTALL_DOCDIR "/");
+    QFile copyright(doc + QStringLiteral("copyright"));
+    QVERIFY(copyright.open(QIODevice::ReadOnly));
+    const QString copyrightText = QString::fromUtf8(copyright.readAll());
+    QVERIFY(copyrightText.startsWith(QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")));
+    QVERIFY(copyrightText.contains(QStringLiteral("\nFiles: *\n")));
+    // Every licence a Files paragraph names has its text in a paragraph of its own.
+    static const QRegularExpression named(QStringLiteral("\nFiles: [^\n]+\nCopyright: [^\n]+\nLicense: (\\S+)\n"));
+    for (auto match = named.globalMatch(copyrightText); match.hasNext();) {
+        const QString licence = match.next().captured(1);
+        QVERIFY2(copyrightText.contains(QStringLiteral("\nLicense: ") + licence + QStringLiteral("\n ")), qPrintable(licence));
+    }
+    const Outcome changelog = run(QStringLiteral("dpkg-parsechangelog"), {QStringLiteral("-l"), doc + QStringLiteral("changelog.gz"),
+                                                                           QStringLiteral("-S"), QStringLiteral("Version")});
+    QCOMPARE(changelog.code, 0);
+    QCOMPARE(changelog.out.trimmed(), run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Version")}).out.trimmed());
+
+    for (const char *program : {"songbooth", "songadmin", "songbooth-make-demo"}) {
+        const QString file = tree + QStringLiteral(INSTALL_PREFIX "/" INSTALL_BINDIR "/") + QLatin1String(program);
+        const QString header = run(QStringLiteral("readelf"), {QStringLiteral("-h"), QStringLiteral("-l"), QStringLiteral("-d"), QStringLiteral("-W"), file}).out;
+        QVERIFY2(header.contains(QRegularExpression(QStringLiteral("Type:\\s+DYN"))), program);         // PIE
+        QVERIFY2(header.contains(QStringLiteral("GNU_RELRO")), program);                                 // -z relro
+        QVERIFY2(header.contains(QRegularExpression(QStringLiteral("\\(FLAGS\\)\\s+BIND_NOW|\\(FLAGS_1\\).*\\bNOW\\b"))), program); // -z now
+        QVERIFY2(header.contains(QRegularExpression(QStringLiteral("\\(FLAGS_1\\).*\\bPIE\\b"))), program);
+        const QString symbols = run(QStringLiteral("readelf"), {QStringLiteral("--dyn-syms"), QStringLiteral("-W"), file}).out;
+        QVERIFY2(symbols.contains(QStringLiteral("__stack_chk_fail")), program);                          // stack protector
+        // _FORTIFY_SOURCE: the programs call fortified functions. (The demo maker calls none whose
+        // size the compiler knows; the build's flags are checked below.)
+        if (qstrcmp(program, "songbooth-make-demo") != 0)
+            QVERIFY2(symbols.contains(QRegularExpression(QStringLiteral("__\\w+_chk\\b"))), program);
+    }
+    // Every file of the build was compiled with the flags.
+    QFile commands(QStringLiteral(BUILD_DIR "/compile_commands.json"));
+    QVERIFY(commands.open(QIODevice::ReadOnly));
+    const QJsonArray units = QJsonDocument::fromJson(commands.readAll()).array();
+    QVERIFY(!units.isEmpty());
+    for (const QJsonValue &unit : units) {
+        const QString command = unit[QLatin1String("command")].toString();
+        for (const char *flag : {"-D_FORTIFY_SOURCE=2", "-fstack-protector-strong", "-fPI"}) // -fPIE, or -fPIC in a library
+            QVERIFY2(command.contains(QLatin1String(flag)), qPrintable(unit[QLatin1String("file")].toString() + QLatin1String(" lacks ") + QLatin1String(flag)));
+    }
+}
+
+QString PackagingTest::renderedManPage(const QString &page) {
+    if (!manPages_.contains(page)) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("200"));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C")); // "-" stays "-"
+        const QString file = installed(stage_.path(), QStringLiteral(INSTALL_MANDIR "/man1/%1.1.gz").arg(page));
+        manPages_.insert(page, run(QStringLiteral("man"), {QStringLiteral("-l"), file}, environment).out);
+    }
+    return manPages_.value(page);
+}
+
+// The pages are checked against the tables the programs use: the command-line tables
+// (launch/programs.cpp) and the room's key names (room/key_codes.h).
+void PackagingTest::manPagesNameEveryCommandOptionKeyAndExitStatus_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("pattern"); // how the name stands in the section
+    using Kind = launch::ProgramOption::Kind;
+    for (const launch::Program *program : {&launch::songboothProgram(), &launch::songadminProgram()}) {
+        const QByteArray name = program->name.toUtf8();
+        for (const launch::ProgramOption &option : program->options + launch::commonOptions()) {
+            if (option.kind == Kind::Helper)
+                continue;
+            const QString section = option.kind == Kind::Command ? QStringLiteral("COMMANDS") : QStringLiteral("OPTIONS");
+            QTest::addRow("%s %s", name.constData(), qPrintable(option.name))
+                << program->name << section
+                << QStringLiteral("\\n\\s+(-h, )?%1( %2)?\\s").arg(QRegularExpression::escape(option.name), option.value);
+        }
+        for (const launch::ExitStatus &status : program->exitStatuses)
+            QTest::addRow("%s exit status %d", name.constData(), status.code)
+                << program->name << QStringLiteral("EXIT STATUS") << QStringLiteral("\\n\\s+%1\\s").arg(status.code);
+    }
+    QFile keys(qEnvironmentVariable("SONGBOOTH_SOURCE_DIR") + QStringLiteral("/room/key_codes.h"));
+    QVERIFY(keys.open(QIODevice::ReadOnly));
+    const QString header = QString::fromUtf8(keys.readAll());
+    const QString names = header.section(QStringLiteral("namespace key {"), 1).section(QStringLiteral("} // namespace key"), 0, 0);
+    static const QRegularExpression constant(QStringLiteral("constexpr int (\\w+) = \\d+;"));
+    int found = 0;
+    for (auto match = constant.globalMatch(names); match.hasNext(); ++found) {
+        QString key = match.next().captured(1);
+        key.remove(QRegularExpression(QStringLiteral("^(Digit|Letter)"))); // Digit0 is "0", LetterX is "X"
+        QTest::addRow("songbooth key %s", qPrintable(key))
+            << QStringLiteral("songbooth") << QStringLiteral("KEYS") << QStringLiteral("\\b%1\\b").arg(key);
+    }
+    QVERIFY2(found > 10, qPrintable(names)); // the header's layout was read
+}
+
+void PackagingTest::manPagesNameEveryCommandOptionKeyAndExitStatus() {
+    QFETCH(QString, page);
+    QFETCH(QString, section);
+    QFETCH(QString, pattern);
+    const QString text = renderedManPage(page);
+    const qsizetype start = text.indexOf(QLatin1Char('\n') + section + QLatin1Char('\n'));
+    QVERIFY2(start >= 0, qPrintable(section + QStringLiteral(" missing in:\n") + text));
+    static const QRegularExpression nextSection(QStringLiteral("\n[A-Z]"));
+    const qsizetype end = text.indexOf(nextSection, start + section.size() + 2);
+    const QString body = text.mid(start, end < 0 ? -1 : end - start);
+    QVERIFY2(body.contains(QRegularExpression(pattern)), qPrintable(pattern + QStringLiteral(" not in:") + body));
 }
 
 QString PackagingTest::makeInstallation(const QByteArray &shutdownLetters) {
