@@ -320,7 +320,10 @@ private slots:
         // Meanwhile a guest presses a key on the remote: it waits its turn in the event loop
         // with the requests, and the room answers it before the burst is through.
         int finishedWhenAnswered = -1;
-        connect(qApp, &QApplication::focusChanged, this, [&](QWidget *, QWidget *now) {
+        // The watch ends with this test: the application's signal must not call into its
+        // locals from the next test.
+        QObject watch;
+        connect(qApp, &QApplication::focusChanged, &watch, [&](QWidget *, QWidget *now) {
             if (now && now->objectName() == QStringLiteral("f_main") && finishedWhenAnswered < 0)
                 finishedWhenAnswered = int(std::count_if(replies.begin(), replies.end(),
                                                          [](QNetworkReply *r) { return r->isFinished(); }));
