@@ -28,10 +28,10 @@
     try { data = await response.json(); } catch (e) { /* an empty or non-JSON answer */ }
     if (response.status === 403) showExpired();
     if (!response.ok) throw new RoomError(response.status, data.message || data.error || response.statusText);
-    lastTag = response.headers.get('ETag');
+    // The answer's version, for If-None-Match next time (kept out of the data's own fields).
+    Object.defineProperty(data, 'etag', { value: response.headers.get('ETag') });
     return data;
   }
-  let lastTag = null; // the ETag of the answer call() returned last
 
   function showExpired() {
     expired = true;
@@ -235,7 +235,7 @@
     try {
       const data = await call('queue', undefined, queueTag ? { 'If-None-Match': queueTag } : {});
       if (data) {
-        queueTag = lastTag;
+        queueTag = data.etag;
         $('now').textContent = data.playing || '—';
         waiting = new Set(data.queue.map((entry) => entry.song));
         markAllRows();

@@ -24,6 +24,14 @@ struct PhoneAnswer {
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
 };
 
+// The titles of the room's waiting songs, in play order.
+inline QStringList waitingTitles(RoomFixture &fx) {
+    QStringList titles;
+    for (const catalogue::QueueEntry &entry : fx.room->catalogue().waitingQueue())
+        titles << entry.song.name;
+    return titles;
+}
+
 struct PhoneRoom {
     RoomFixture fx;
     std::unique_ptr<phone::PhoneServer> server;

@@ -28,13 +28,6 @@ QStringList titlesOf(const QJsonObject &answer, const QString &list = QStringLit
     return titles;
 }
 
-QStringList waitingTitles(RoomFixture &fx) {
-    QStringList titles;
-    for (const catalogue::QueueEntry &entry : fx.room->catalogue().waitingQueue())
-        titles << entry.song.name;
-    return titles;
-}
-
 QColor titleColour(room::Screen *list, int row) {
     return list->findChild<QLabel *>(QStringLiteral("Label1_%1").arg(row))->palette().color(QPalette::WindowText);
 }

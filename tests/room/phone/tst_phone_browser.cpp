@@ -31,13 +31,6 @@ QString runBrowser(const QString &command, const QString &url) {
            (browser.exitCode() ? QStringLiteral(" (exit %1)").arg(browser.exitCode()) : QString());
 }
 
-QStringList waitingTitles(RoomFixture &fx) {
-    QStringList titles;
-    for (const catalogue::QueueEntry &entry : fx.room->catalogue().waitingQueue())
-        titles << entry.song.name;
-    return titles;
-}
-
 } // namespace
 
 class PhoneBrowserTest : public QObject {
