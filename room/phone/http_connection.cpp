@@ -30,7 +30,9 @@ HttpConnection::HttpConnection(QTcpSocket *socket, Handler handler, const Connec
     });
     connect(socket_, &QTcpSocket::readyRead, this, &HttpConnection::pump);
     connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
-        if (!closing_ && socket_->bytesToWrite() <= kMaxUnsentBytes && !buffer_.isEmpty())
+        // The client took its answers: requests held back meanwhile are read on.
+        if (!closing_ && socket_->bytesToWrite() <= kMaxUnsentBytes &&
+            (!buffer_.isEmpty() || socket_->bytesAvailable() > 0))
             pump();
     });
     connect(socket_, &QTcpSocket::disconnected, this, &QObject::deleteLater);
