@@ -125,6 +125,16 @@ HouseSettings readHouseSettings(const QString &path) {
     if (!server.isEmpty())
         house.server = ServerAddress::parse(server);
     house.room_name = textValue(ini.value(QStringLiteral("room/name")));
+    const QString limit = textValue(ini.value(QStringLiteral("room/queue_limit")));
+    if (!limit.isEmpty()) {
+        bool ok = false;
+        house.queue_limit = limit.toInt(&ok);
+        if (!ok || house.queue_limit < 1 || house.queue_limit > kMaxQueueLimit)
+            throw StartupError(QStringLiteral("%1: [room] queue_limit=%2 is not a number of songs from 1 to %3.")
+                                   .arg(path, limit)
+                                   .arg(kMaxQueueLimit)
+                                   .toStdString());
+    }
     return house;
 }
 

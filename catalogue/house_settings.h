@@ -7,8 +7,11 @@
 //   server=postgresql://ktv@desk.example:5432/ktv
 //   [room]
 //   name=A12
+//   queue_limit=100      songs that may wait in the room's queue (1 to 1000; 100 without it)
 //
 // No password is ever written here: libpq reads it from ~/.pgpass or the file PGPASSFILE names.
+
+#include "settings.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,9 +37,12 @@ struct ServerAddress {
     static ServerAddress parse(const QString &url);
 };
 
+inline constexpr int kMaxQueueLimit = 1000;
+
 struct HouseSettings {
     std::optional<ServerAddress> server; // nothing: the local ktv.db
     QString room_name;                   // this room's name in the shared queue ("" alone)
+    int queue_limit = kDefaultQueueLimit; // songs that may wait in the room's queue
 };
 
 // Reads `path` when it exists (a missing file gives the one-room defaults). Throws

@@ -163,4 +163,30 @@ RoomCatalogue::SingerPage RoomCatalogue::visibleSingers(int kind, int page, int 
     return out;
 }
 
+int RoomCatalogue::waitingCount() {
+    return db_
+        .scalar(QStringLiteral("select count(*) from vod join song on v_song = s_id where v_room = ? and v_iscompleted = 0"),
+                {room_})
+        .toInt();
+}
+
+QString RoomCatalogue::queueVersion() {
+    // Row ids are never reused (autoincrement, a sequence): an order raises the highest id, a
+    // removal lowers the count and the sum of ids, a start the number started, a move to the
+    // front the latest first time (each move is later than the ones before), a song deleted
+    // from the catalogue the number of rows with a song.
+    const auto row = db_.queryOne(
+        QStringLiteral("select count(*) as n, count(s_id) as with_song, coalesce(max(v_id), 0) as last_id, "
+                       "coalesce(sum(v_id), 0) as id_sum, coalesce(sum(v_iscompleted), 0) as started, "
+                       "max(v_firsttime) as moved from vod left join song on v_song = s_id "
+                       "where v_room = ?"),
+        {room_});
+    if (!row)
+        return {};
+    QStringList parts;
+    for (const char *column : {"n", "with_song", "last_id", "id_sum", "started", "moved"})
+        parts << row->text(QLatin1String(column));
+    return parts.join(QLatin1Char('/'));
+}
+
 } // namespace catalogue

@@ -76,6 +76,14 @@ public:
     };
     SingerPage visibleSingers(int kind, int page, int pageSize = 8);
 
+    // The room's waiting songs (as waitingQueue() lists them), counted in one statement.
+    int waitingCount();
+    // A text that changes whenever the room's queue changes, whoever changes it (this room,
+    // another program on the same catalogue): a song ordered, removed, moved to the front or
+    // started, the queue emptied, a queued song deleted from the catalogue. One aggregate
+    // statement over the room's queue rows; nothing is listed.
+    QString queueVersion();
+
 private:
     Database &db_;
     QString room_;

@@ -17,12 +17,16 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// Songs that may wait in a room's queue unless house.ini says otherwise.
+inline constexpr int kDefaultQueueLimit = 100;
+
 struct Settings {
     QString data_folder;   // field 1
     QString channel_mode;  // field 2 (room program)
     QString shutdown_word; // field 3 (room program)
     QStringList fields;    // every field of the first line, as written
     QString room_name;     // from house.ini: this room's name in a house's shared queue ("" alone)
+    int queue_limit = kDefaultQueueLimit; // from house.ini: songs that may wait in the room's queue
 };
 
 // Decodes the file's bytes: UTF-8 (with or without BOM) when valid, otherwise GB18030.

@@ -27,6 +27,7 @@ Installation openInstallation(const QString &folder, int requiredFields, std::ch
     installation.settings = readSettings(dir.filePath(QLatin1String(kSettingsFile)), requiredFields);
     const HouseSettings house = readHouseSettings(dir.filePath(QLatin1String(kHouseSettingsFile)));
     installation.settings.room_name = house.room_name;
+    installation.settings.queue_limit = house.queue_limit;
     try {
         installation.db = openCatalogue(folder, house, busyTimeout);
     } catch (const DbError &error) {

@@ -22,7 +22,7 @@ namespace room {
 Room::Room(QWidget *canvas, catalogue::Database &db, playback::Engine &engine, Notifier &notifier,
            PowerOff &powerOff, const catalogue::Settings &settings)
     : db_(db), catalogue_(db, settings.room_name), engine_(engine), notifier_(notifier), power_off_(powerOff),
-      artwork_(canvas->devicePixelRatioF()), screens_(*this, canvas) {
+      artwork_(canvas->devicePixelRatioF()), screens_(*this, canvas), queue_limit_(settings.queue_limit) {
     state_.data_folder = settings.data_folder;
     state_.channel_mode = settings.channel_mode;
     state_.shutdown_word = settings.shutdown_word;
@@ -177,6 +177,22 @@ void Room::updatePointer() {
         QGuiApplication::setOverrideCursor(Qt::BlankCursor);
     else
         QGuiApplication::restoreOverrideCursor();
+}
+
+std::optional<qint64> Room::orderSong(qint64 songId) {
+    // The room's own program is the only one that adds to its queue, so counting first and
+    // adding after cannot pass the bound.
+    if (catalogue_.waitingCount() >= queue_limit_) {
+        qCInfo(lcRoom).noquote() << "an order was refused: the queue holds" << queue_limit_ << "songs";
+        return std::nullopt;
+    }
+    const qint64 entry = catalogue_.orderSong(songId);
+    songOrdered(songId);
+    return entry;
+}
+
+QString Room::queueFullText() const {
+    return QStringLiteral("已点满 %1 首歌，请等前面的歌唱完再点").arg(queue_limit_);
 }
 
 void Room::songOrdered(qint64 songId) {

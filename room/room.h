@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 namespace playback {
 class Engine;
@@ -72,6 +73,11 @@ public:
     void toggle_video(Screen *screen);
     // The mouse pointer is hidden while the video covers the display, shown over the menus.
     void updatePointer();
+    // A guest orders a song, by keys or from a phone: a new waiting row, then songOrdered().
+    // Nothing when the room's queue already holds queueLimit() songs (queueFullText() says so).
+    std::optional<qint64> orderSong(qint64 songId);
+    int queueLimit() const { return queue_limit_; }
+    QString queueFullText() const;
     // A song was ordered: lets playback start (first order) and starts it at once when idle.
     void songOrdered(qint64 songId);
     // The queue's two changes besides ordering, from the queue screen or the phone page: a
@@ -123,6 +129,7 @@ private:
     ui::ArtworkCache artwork_;
     ScreenManager screens_;
     QPointer<Osd> osd_; // a child of the canvas's window
+    int queue_limit_;
     bool pointer_hidden_ = false;
     bool power_off_asked_ = false; // a power-off request waits for the system's answer
 };

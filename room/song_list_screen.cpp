@@ -108,9 +108,8 @@ void SongListScreen::order(int row) {
     const QString id = label("Label11", row)->text();
     if (id.isEmpty())
         return;
-    const qint64 songId = id.toLongLong();
-    room().catalogue().orderSong(songId);
-    room().songOrdered(songId);
+    if (!room().orderSong(id.toLongLong()))
+        room().notifier().message(room().queueFullText());
 }
 
 void SongListScreen::keyDown(int code) {

@@ -1,75 +1,52 @@
 #include "bounded_tcp_server.h"
 #include "phone_log.h"
 
-#include <QPointer>
 #include <QTcpSocket>
-#include <QTimer>
+
+#include <algorithm>
 
 namespace phone {
 
-namespace {
-
-// Watches one connection's incoming bytes. Its readyRead handler is connected before the HTTP
-// server's, so it sees each piece of a request first. The HTTP server reads a request inside
-// a socket transaction that it commits when the request is complete: a connection with no
-// transaction open is between requests, and the bytes counted start again from zero.
-class RequestBounds : public QObject {
-public:
-    explicit RequestBounds(QTcpSocket *socket) : QObject(socket), socket_(socket) {
-        idle_.setSingleShot(true);
-        idle_.setInterval(BoundedTcpServer::kIdleMs);
-        connect(&idle_, &QTimer::timeout, this, [this] { socket_->disconnectFromHost(); });
-        connect(socket, &QTcpSocket::readyRead, this, &RequestBounds::bytesArrived);
-        connect(socket, &QTcpSocket::bytesWritten, this, [this] { idle_.start(); });
-        idle_.start();
-    }
-
-private:
-    void bytesArrived() {
-        idle_.start();
-        if (!socket_->isTransactionStarted())
-            received_ = 0;
-        received_ += socket_->bytesAvailable();
-        if (received_ <= BoundedTcpServer::kMaxRequestBytes)
-            return;
-        qCInfo(lcPhone).noquote() << "a request from" << socket_->peerAddress().toString() << "passed"
-                                  << BoundedTcpServer::kMaxRequestBytes << "bytes; its connection is closed";
-        // Nobody else reads these bytes: the HTTP server's handler, still to come in this
-        // signal, is disconnected before the connection goes.
-        disconnect(socket_, &QTcpSocket::readyRead, nullptr, nullptr);
-        socket_->abort();
-    }
-
-    QTcpSocket *socket_;
-    QTimer idle_;
-    qint64 received_ = 0;
-};
-
-} // namespace
-
 void BoundedTcpServer::incomingConnection(qintptr descriptor) {
-    auto *socket = new QTcpSocket(this);
+    auto *socket = new QTcpSocket;
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
         return;
     }
     const QHostAddress client = socket->peerAddress();
-    if (open_ >= kMaxConnections || open_by_client_.value(client) >= kMaxConnectionsPerClient) {
+    if (open_by_client_.value(client) >= limits_.maxConnectionsPerClient) {
         socket->abort();
-        socket->deleteLater();
+        delete socket;
         return;
     }
-    ++open_;
+    if (int(connections_.size()) >= limits_.maxConnections)
+        closeLongestWaiting();
     ++open_by_client_[client];
-    connect(socket, &QObject::destroyed, this, [this, client] {
-        --open_;
-        if (--open_by_client_[client] <= 0)
-            open_by_client_.remove(client);
+    auto *connection = new HttpConnection(socket, handler_, limits_, this);
+    connections_.append(connection);
+    clients_.insert(connection, client);
+    connect(connection, &QObject::destroyed, this, [this, connection] { forget(connection); });
+}
+
+void BoundedTcpServer::forget(HttpConnection *connection) {
+    if (!connections_.removeOne(connection))
+        return; // counted out already
+    const QHostAddress client = clients_.take(connection);
+    if (--open_by_client_[client] <= 0)
+        open_by_client_.remove(client);
+}
+
+void BoundedTcpServer::closeLongestWaiting() {
+    const auto longest = std::max_element(connections_.begin(), connections_.end(), [](auto *a, auto *b) {
+        return a->waitingMs() < b->waitingMs();
     });
-    // A connection closed by the other side is deleted; the HTTP server may also delete it.
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    new RequestBounds(socket);
-    addPendingConnection(socket);
+    if (longest == connections_.end())
+        return;
+    HttpConnection *victim = *longest;
+    qCInfo(lcPhone) << "all" << limits_.maxConnections << "connections are open; the one waiting longest for"
+                    << victim->waitingMs() << "ms is closed for a newcomer";
+    forget(victim); // at once: the connection itself goes later, in the event loop
+    victim->close();
 }
 
 } // namespace phone

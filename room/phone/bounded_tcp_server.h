@@ -1,13 +1,17 @@
 #pragma once
-// The phone page's listening socket, with bounds the HTTP server itself does not keep: at most
-// kMaxConnections open at once and kMaxConnectionsPerClient from one address (a phone's
-// browser opens a handful), a connection idle for kIdleMs closed, and a request whose bytes
-// (head and body) pass kMaxRequestBytes cut off before they pile up in memory. Requests within
-// these bounds go on to the HTTP server untouched; the API refuses bodies over its own, smaller
-// limit with an answer.
+// The phone page's listening socket, with bounds for the whole server: at most
+// maxConnections open at once and maxConnectionsPerClient from one address. Each accepted
+// connection is an HttpConnection (its own bounds: a deadline per request, an idle limit, a
+// size limit per request). When every place is taken, a newcomer does not wait: the
+// connection that has waited longest (for its next request, or for the rest of a slow one)
+// is closed to make room, so a few addresses holding their connections open cannot lock the
+// room's phones out.
+
+#include "http_connection.h"
 
 #include <QHash>
 #include <QHostAddress>
+#include <QList>
 #include <QTcpServer>
 
 namespace phone {
@@ -15,19 +19,21 @@ namespace phone {
 class BoundedTcpServer : public QTcpServer {
     Q_OBJECT
 public:
-    static constexpr int kMaxConnections = 256;
-    static constexpr int kMaxConnectionsPerClient = 16;
-    static constexpr int kIdleMs = 30000;
-    static constexpr qint64 kMaxRequestBytes = 16 * 1024;
-
-    explicit BoundedTcpServer(QObject *parent = nullptr) : QTcpServer(parent) {}
-    int openConnections() const { return open_; }
+    BoundedTcpServer(HttpConnection::Handler handler, const ConnectionLimits &limits, QObject *parent = nullptr)
+        : QTcpServer(parent), handler_(std::move(handler)), limits_(limits) {}
+    int openConnections() const { return int(connections_.size()); }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
-    int open_ = 0;
+    void closeLongestWaiting();
+    void forget(HttpConnection *connection);
+
+    HttpConnection::Handler handler_;
+    ConnectionLimits limits_;
+    QList<HttpConnection *> connections_;
+    QHash<HttpConnection *, QHostAddress> clients_;
     QHash<QHostAddress, int> open_by_client_;
 };
 

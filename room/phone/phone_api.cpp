@@ -9,12 +9,14 @@
 #include "catalogue/phone_catalogue.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -43,6 +45,8 @@ constexpr WebFile kWebFiles[] = {
     {"app.js", ":/phone/web/app.js", "text/javascript; charset=utf-8"},
     {"style.css", ":/phone/web/style.css", "text/css; charset=utf-8"},
 };
+// Answered for an old or wrong token instead of the page.
+constexpr WebFile kExpiredPage = {"expired.html", ":/phone/web/expired.html", "text/html; charset=utf-8"};
 
 // Singer pictures are sent at most this size (the page shows them as small cards).
 constexpr QSize kPictureSize(160, 200);
@@ -102,6 +106,17 @@ bool plainPath(const QString &rest) {
     return true;
 }
 
+Reply webFile(const WebFile &file, Status status = kOk) {
+    QFile resource(QString::fromLatin1(file.resource));
+    if (!resource.open(QIODevice::ReadOnly))
+        return error(kNotFound, QStringLiteral("no such page"));
+    Reply reply;
+    reply.status = status;
+    reply.mimeType = file.mimeType;
+    reply.body = resource.readAll();
+    return reply;
+}
+
 } // namespace
 
 PhoneApi::PhoneApi(room::Room &room, const AccessToken &token)
@@ -115,8 +130,13 @@ Reply PhoneApi::answer(const Request &request) {
     const QRegularExpressionMatch match = underToken.match(request.path);
     if (!match.hasMatch())
         return error(kNotFound, QStringLiteral("no such page"));
-    if (!token_.matches(match.captured(1)))
-        return error(kForbidden, QStringLiteral("expired"));
+    if (!token_.matches(match.captured(1))) {
+        // A guest who opens an old address in the browser reads what to do; the page's
+        // script, calling the API, gets JSON.
+        if (match.captured(3).startsWith(QLatin1String("api/")))
+            return error(kForbidden, QStringLiteral("expired"));
+        return webFile(kExpiredPage, kForbidden);
+    }
     if (!match.hasCaptured(2)) {
         // The room's address without its last slash: the page lives one level down.
         Reply reply;
@@ -174,17 +194,9 @@ Reply PhoneApi::answerUnderToken(const Request &request, const QString &rest) {
 }
 
 Reply PhoneApi::staticFile(const QString &name) {
-    for (const WebFile &file : kWebFiles) {
-        if (name != QLatin1String(file.name))
-            continue;
-        QFile resource(QString::fromLatin1(file.resource));
-        if (!resource.open(QIODevice::ReadOnly))
-            break;
-        Reply reply;
-        reply.mimeType = file.mimeType;
-        reply.body = resource.readAll();
-        return reply;
-    }
+    for (const WebFile &file : kWebFiles)
+        if (name == QLatin1String(file.name))
+            return webFile(file);
     return error(kNotFound, QStringLiteral("no such page"));
 }
 
@@ -262,10 +274,25 @@ Reply PhoneApi::singerPicture(qint64 singerId) {
     return reply;
 }
 
-Reply PhoneApi::queue(const Request &) {
+Reply PhoneApi::queue(const Request &request) {
     QJsonValue playing;
     if (room::PlayScreen *play = room_.playScreen(); play && play->isPlayingSong())
         playing = play->songName();
+    // The tag is read before the list: a change in between gives the next poll a new list.
+    const QByteArray tag = '"' +
+                           QCryptographicHash::hash((room_.catalogue().queueVersion() + QLatin1Char('|') +
+                                                     playing.toString() + QLatin1Char('|') + QString::number(playing.type()))
+                                                        .toUtf8(),
+                                                    QCryptographicHash::Sha1)
+                               .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) +
+                           '"';
+    const QList<QByteArray> known = request.header("if-none-match").split(',');
+    if (std::any_of(known.begin(), known.end(), [&](const QByteArray &t) { return t.trimmed() == tag; })) {
+        Reply unchanged;
+        unchanged.status = 304;
+        unchanged.headers.append(qMakePair(QByteArray("ETag"), tag));
+        return unchanged;
+    }
     QJsonArray waiting;
     for (const catalogue::QueueEntry &entry : room_.catalogue().waitingQueue()) {
         waiting.append(QJsonObject{{QStringLiteral("entry"), double(entry.queue_id)},
@@ -273,7 +300,11 @@ Reply PhoneApi::queue(const Request &) {
                                    {QStringLiteral("title"), entry.song.name},
                                    {QStringLiteral("singer"), room_.catalogue().singerNames(entry.song)}});
     }
-    return json({{QStringLiteral("playing"), playing}, {QStringLiteral("queue"), waiting}});
+    Reply reply = json({{QStringLiteral("playing"), playing},
+                        {QStringLiteral("queue"), waiting},
+                        {QStringLiteral("limit"), room_.queueLimit()}});
+    reply.headers.append(qMakePair(QByteArray("ETag"), tag));
+    return reply;
 }
 
 namespace {
@@ -296,11 +327,15 @@ Reply PhoneApi::order(const Request &request) {
     if (!song)
         return error(kNotFound, QStringLiteral("no such song"));
     // As the song list's digit key does: a queue row, then the room lets playback start.
-    const qint64 entry = room_.catalogue().orderSong(song->id);
-    room_.songOrdered(song->id);
+    const std::optional<qint64> entry = room_.orderSong(song->id);
+    if (!entry) {
+        return json({{QStringLiteral("error"), QStringLiteral("queue full")},
+                     {QStringLiteral("message"), room_.queueFullText()}},
+                    kConflict);
+    }
     room_.redrawFrontScreen();
     qCInfo(lcPhone).noquote() << "ordered from a phone:" << song->name;
-    return json({{QStringLiteral("entry"), double(entry)}, {QStringLiteral("title"), song->name}});
+    return json({{QStringLiteral("entry"), double(*entry)}, {QStringLiteral("title"), song->name}});
 }
 
 Reply PhoneApi::moveToFront(const Request &request) {

@@ -6,17 +6,16 @@
 //   GET  api/songs?singer=ID&page=N&size=N  a singer's songs
 //   GET  api/singers?kind=K&page=N&size=N   visible singers of kind 1..3, newest first
 //   GET  api/singers/ID/picture             the singer's picture, small (JPEG)
-//   GET  api/queue                          the song playing and the waiting songs in play order
+//   GET  api/queue                          the song playing and the waiting songs in play order,
+//                                           with an ETag: If-None-Match of an unchanged queue is 304
 //   POST api/order   {"song": ID}           order a song
 //   POST api/front   {"entry": ID}          move a waiting song to the front
 //   POST api/remove  {"entry": ID}          remove a waiting song
-// Anything else under the token is 404; a wrong or old token is 403 and changes nothing.
+// Anything else under the token is 404; a wrong or old token is 403 and changes nothing (the
+// page's own addresses answer a short page in Chinese that asks for the new QR code, the API
+// its JSON error).
 
-#include <QByteArray>
-#include <QList>
-#include <QPair>
-#include <QString>
-#include <QUrlQuery>
+#include "http_message.h"
 
 #include <memory>
 
@@ -32,20 +31,6 @@ class SingerPhotos;
 namespace phone {
 
 class AccessToken;
-
-struct Request {
-    QByteArray method;   // "GET", "POST", ...
-    QString path;        // as sent, percent-encoding kept
-    QUrlQuery query;
-    QByteArray body;
-};
-
-struct Reply {
-    int status = 200;
-    QByteArray mimeType = "application/json";
-    QByteArray body;
-    QList<QPair<QByteArray, QByteArray>> headers;
-};
 
 class PhoneApi {
 public:

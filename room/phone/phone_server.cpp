@@ -6,66 +6,15 @@
 
 #include "room/room.h"
 
-#include <QAbstractHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QHttpServerResponse>
 #include <QNetworkInterface>
-#include <QTcpSocket>
 
-#include <functional>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcPhone, "songbooth.phone")
 
 namespace phone {
 
-// Hands every request to one function and writes back its reply: the routes are PhoneApi's.
-class HttpFrontDoor : public QAbstractHttpServer {
-public:
-    using Handler = std::function<Reply(const QHttpServerRequest &)>;
-    HttpFrontDoor(Handler handler, QObject *parent) : QAbstractHttpServer(parent), handler_(std::move(handler)) {}
-
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override {
-        const Reply reply = handler_(request);
-        QHttpServerResponse response(reply.mimeType, reply.body, QHttpServerResponse::StatusCode(reply.status));
-        // The page holds the room's token: no other site may frame it, read its answers, or
-        // learn its address from a link.
-        response.setHeader("X-Content-Type-Options", "nosniff");
-        response.setHeader("X-Frame-Options", "DENY");
-        response.setHeader("Referrer-Policy", "no-referrer");
-        response.setHeader("Content-Security-Policy",
-                           "default-src 'self'; img-src 'self'; style-src 'self'; script-src 'self'; "
-                           "connect-src 'self'; frame-ancestors 'none'");
-        if (!response.hasHeader("Cache-Control"))
-            response.setHeader("Cache-Control", "no-store");
-        for (const auto &[name, value] : reply.headers)
-            response.setHeader(name, value);
-        response.write(makeResponder(request, socket));
-        return true;
-    }
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override {
-        makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
-    }
-
-private:
-    Handler handler_;
-};
-
 namespace {
-
-QByteArray methodName(QHttpServerRequest::Method method) {
-    switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    default: return "OTHER";
-    }
-}
 
 // The address to listen on: every interface, an address, or an interface's first IPv4 address.
 std::optional<QHostAddress> listenAddress(const QString &setting) {
@@ -87,8 +36,10 @@ QString hostText(const QHostAddress &address) {
 
 } // namespace
 
-PhoneServer::PhoneServer(room::Room &room, const PhoneSettings &settings, RateLimiter::Limits limits)
-    : room_(room), settings_(settings), limiter_(limits), api_(std::make_unique<PhoneApi>(room, token_)) {
+PhoneServer::PhoneServer(room::Room &room, const PhoneSettings &settings, RateLimiter::Limits limits,
+                         const ConnectionLimits &connectionLimits)
+    : room_(room), settings_(settings), limiter_(limits), connection_limits_(connectionLimits),
+      api_(std::make_unique<PhoneApi>(room, token_)) {
     clock_.start();
     // The guests leave when the room empties its queue: the next group gets a new address.
     connect(&room_, &room::Room::queueEmptied, this, &PhoneServer::renewToken);
@@ -97,6 +48,7 @@ PhoneServer::PhoneServer(room::Room &room, const PhoneSettings &settings, RateLi
 PhoneServer::~PhoneServer() {
     if (isListening())
         room_.setPhoneInvitation({});
+    delete listener_; // with its connections, before the API they call goes
 }
 
 QHostAddress PhoneServer::roomAddress() {
@@ -118,22 +70,8 @@ bool PhoneServer::start() {
         qCWarning(lcPhone).noquote() << "phone ordering off: no interface or address" << settings_.address;
         return false;
     }
-    http_ = new HttpFrontDoor(
-        [this](const QHttpServerRequest &request) {
-            const QString client = request.remoteAddress().toString();
-            if (!limiter_.admit(client, clock_.elapsed())) {
-                Reply reply;
-                reply.status = 429;
-                reply.body = R"({"error":"too many requests"})";
-                reply.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray::number(limiter_.retryAfterSeconds(client))));
-                return reply;
-            }
-            const QUrl url = request.url();
-            return api_->answer(Request{methodName(request.method()), url.path(QUrl::FullyEncoded), request.query(),
-                                        request.body()});
-        },
-        this);
-    listener_ = new BoundedTcpServer;
+    listener_ = new BoundedTcpServer([this](const Request &request) { return answer(request); }, connection_limits_,
+                                     this);
     if (!listener_->listen(*address, settings_.port)) {
         qCWarning(lcPhone).noquote() << "phone ordering off: cannot listen on" << hostText(*address) + QLatin1Char(':') +
                                                                                        QString::number(settings_.port)
@@ -143,12 +81,39 @@ bool PhoneServer::start() {
         return false;
     }
     listen_address_ = *address;
-    http_->bind(listener_);
     publish();
     return true;
 }
 
+Reply PhoneServer::answer(const Request &request) {
+    Reply reply;
+    if (!limiter_.admit(request.client, clock_.elapsed())) {
+        reply.status = 429;
+        reply.body = R"({"error":"too many requests"})";
+        reply.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray::number(limiter_.retryAfterSeconds(request.client))));
+    } else {
+        reply = api_->answer(request);
+    }
+    // The page holds the room's token: no other site may frame it, read its answers, or
+    // learn its address from a link.
+    QList<QPair<QByteArray, QByteArray>> headers{
+        {"X-Content-Type-Options", "nosniff"},
+        {"X-Frame-Options", "DENY"},
+        {"Referrer-Policy", "no-referrer"},
+        {"Content-Security-Policy", "default-src 'self'; img-src 'self'; style-src 'self'; script-src 'self'; "
+                                    "connect-src 'self'; frame-ancestors 'none'"},
+    };
+    const bool cacheSet = std::any_of(reply.headers.begin(), reply.headers.end(),
+                                      [](const auto &header) { return header.first == "Cache-Control"; });
+    if (!cacheSet)
+        headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
+    reply.headers = headers + reply.headers;
+    return reply;
+}
+
 bool PhoneServer::isListening() const { return listener_ && listener_->isListening(); }
+
+int PhoneServer::openConnections() const { return listener_ ? listener_->openConnections() : 0; }
 
 quint16 PhoneServer::port() const { return listener_ ? listener_->serverPort() : 0; }
 

@@ -7,6 +7,7 @@
 //   if (settings.enabled()) server.start();
 
 #include "access_token.h"
+#include "http_connection.h"
 #include "phone_settings.h"
 #include "rate_limiter.h"
 
@@ -23,13 +24,13 @@ class Room;
 namespace phone {
 
 class PhoneApi;
-class HttpFrontDoor;
 class BoundedTcpServer;
 
 class PhoneServer : public QObject {
     Q_OBJECT
 public:
-    PhoneServer(room::Room &room, const PhoneSettings &settings, RateLimiter::Limits limits = {});
+    PhoneServer(room::Room &room, const PhoneSettings &settings, RateLimiter::Limits limits = {},
+                const ConnectionLimits &connectionLimits = {});
     ~PhoneServer() override;
 
     // Listens on the settings' address and port (port 0: any free port), shows the page's
@@ -37,6 +38,8 @@ public:
     bool start();
     bool isListening() const;
     quint16 port() const;
+    // Connections open now (each phone's browser keeps a few).
+    int openConnections() const;
     // The page's full address as guests reach it: http://<room PC>:<port>/t/<token>/.
     QString pageUrl() const;
     const AccessToken &token() const { return token_; }
@@ -49,15 +52,18 @@ public:
 
 private:
     void publish();
+    // Every request's answer: the rate limit, then the page and its API, with the headers
+    // every answer carries.
+    Reply answer(const Request &request);
 
     room::Room &room_;
     PhoneSettings settings_;
     AccessToken token_;
     RateLimiter limiter_;
+    ConnectionLimits connection_limits_;
     QElapsedTimer clock_;
     std::unique_ptr<PhoneApi> api_;
-    HttpFrontDoor *http_ = nullptr;      // child of this
-    BoundedTcpServer *listener_ = nullptr; // child of http_
+    BoundedTcpServer *listener_ = nullptr; // child of this
     QHostAddress listen_address_;
 };
 

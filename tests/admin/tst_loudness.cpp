@@ -107,7 +107,8 @@ private slots:
         admin::LoudnessWindow window(fx.context());
         admin::LoudnessRun &run = window.run();
         int measured = 0;
-        connect(&run, &admin::LoudnessRun::measured, &window, [&] {
+        QObject watch; // ends the connection before `measured` goes (the window outlives it)
+        connect(&run, &admin::LoudnessRun::measured, &watch, [&] {
             if (++measured == 1)
                 child<QPushButton>(&window, QStringLiteral("Command_cancel"))->click();
         });

@@ -133,10 +133,24 @@ private slots:
         const HouseSettings none = readHouseSettings(dir.filePath(QStringLiteral("house.ini")));
         QVERIFY(!none.server);
         QVERIFY(none.room_name.isEmpty());
+        QCOMPARE(none.queue_limit, 100);
         writeFile(dir.filePath(QStringLiteral("house.ini")), "[room]\nname=B7\n");
         const HouseSettings roomOnly = readHouseSettings(dir.filePath(QStringLiteral("house.ini")));
         QVERIFY(!roomOnly.server);
         QCOMPARE(roomOnly.room_name, QStringLiteral("B7"));
+        QCOMPARE(roomOnly.queue_limit, 100);
+        writeFile(dir.filePath(QStringLiteral("house.ini")), "[room]\nqueue_limit=30\n");
+        QCOMPARE(readHouseSettings(dir.filePath(QStringLiteral("house.ini"))).queue_limit, 30);
+        // A bound that is no number of songs stops the start with the setting named.
+        for (const char *wrong : {"0", "-5", "many", "100000"}) {
+            writeFile(dir.filePath(QStringLiteral("house.ini")), QByteArray("[room]\nqueue_limit=") + wrong + "\n");
+            try {
+                readHouseSettings(dir.filePath(QStringLiteral("house.ini")));
+                QFAIL(wrong);
+            } catch (const StartupError &error) {
+                QVERIFY2(error.message().contains(QStringLiteral("queue_limit")), qPrintable(error.message()));
+            }
+        }
     }
 
     void startUpFailuresNameTheServerAndTheCause_data() {

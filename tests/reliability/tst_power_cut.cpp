@@ -149,7 +149,8 @@ void PowerCutTest::songBeingOpenedIsNotOpenedAgain() {
     QVERIFY(delay);
     QTemporaryDir cut;
     bool wentDown = false;
-    QObject::connect(delay, &QTimer::timeout, delay, [&] {
+    QObject watch; // ends the connection with this function: the timer outlives its locals
+    QObject::connect(delay, &QTimer::timeout, &watch, [&] {
         if (wentDown || !room.engine->has_graph())
             return; // the song has not begun opening yet
         QVERIFY(!room.room->playScreen()->isPlayingSong()); // opening, not yet ready

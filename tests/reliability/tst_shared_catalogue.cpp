@@ -155,7 +155,8 @@ void SharedCatalogueTest::roomOrdersWhileSongadminWrites() {
         write = std::make_unique<ImportProcess>(room.folder(), songFolder);
     else
         write = std::make_unique<PictureScanThread>(room.db->fileName(), pictures);
-    QObject::connect(room.engine.get(), &playback::Engine::rendered, room.window.get(), [&] {
+    QObject watch; // ends the connection before the locals it reads (the room outlives them)
+    QObject::connect(room.engine.get(), &playback::Engine::rendered, &watch, [&] {
         if (!write->done())
             ++startsDuring;
     });

@@ -17,15 +17,19 @@
     constructor(status, message) { super(message); this.status = status; }
   }
 
-  async function call(path, body) {
+  // The room's answer as JSON; null for 304 (what the page shows is still right).
+  async function call(path, body, headers) {
     if (expired) throw new RoomError(403, 'expired');
-    const options = body === undefined ? { cache: 'no-store' }
+    const options = body === undefined ? { cache: 'no-store', headers: headers || {} }
       : { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) };
     const response = await fetch('api/' + path, options);
+    if (response.status === 304) return null;
     let data = {};
     try { data = await response.json(); } catch (e) { /* an empty or non-JSON answer */ }
     if (response.status === 403) showExpired();
-    if (!response.ok) throw new RoomError(response.status, data.error || response.statusText);
+    if (!response.ok) throw new RoomError(response.status, data.message || data.error || response.statusText);
+    // The answer's version, for If-None-Match next time (kept out of the data's own fields).
+    Object.defineProperty(data, 'etag', { value: response.headers.get('ETag') });
     return data;
   }
 
@@ -46,6 +50,7 @@
   function complain(error) {
     if (error.status === 403) return;
     if (error.status === 429) toast('操作太频繁，请稍候');
+    else if (error.status === 409 && /[^\x00-\x7f]/.test(error.message)) toast(error.message); // the room's own words
     else if (error.status === 409) toast('这首歌已经开始播放');
     else if (error.status === 404) toast('这首歌已不在列表中');
     else toast('出错了，请再试一次');
@@ -214,16 +219,29 @@
   });
 
   // --- the queue --------------------------------------------------------------------------
+  // Rows are kept by their queue entry: a poll that finds the queue unchanged (304) touches
+  // nothing, and a change moves, adds or drops only the rows it concerns, so a finger on a
+  // button is never pulled from under it.
+  const UNDO_MS = 4000;          // a removal waits this long for 撤销 before it is sent
   let queueBusy = false;
+  let queueTag = null;
+  let polls = 0;
+  const rows = new Map();        // entry id -> row element
+  let pendingRemoval = null;     // { entry, timer } while 撤销 may still take it back
+
   async function refreshQueue() {
     if (queueBusy || expired) return;
     queueBusy = true;
     try {
-      const data = await call('queue');
-      $('now').textContent = data.playing || '—';
-      waiting = new Set(data.queue.map((entry) => entry.song));
-      markAllRows();
-      renderQueue(data.queue);
+      const data = await call('queue', undefined, queueTag ? { 'If-None-Match': queueTag } : {});
+      if (data) {
+        queueTag = data.etag;
+        $('now').textContent = data.playing || '—';
+        waiting = new Set(data.queue.map((entry) => entry.song));
+        markAllRows();
+        renderQueue(data.queue);
+      }
+      $('queue').dataset.polls = ++polls;
     } catch (error) {
       if (error.status !== 429) complain(error);
     } finally {
@@ -231,30 +249,93 @@
     }
   }
 
+  function setText(parent, selector, text) {
+    const node = parent.querySelector(selector);
+    if (node.textContent !== String(text)) node.textContent = text;
+  }
+
+  function queueRow(entry) {
+    const row = element('li', 'entry');
+    row.dataset.entryId = entry.entry;
+    row.append(element('span', 'number'), songText(entry.title, entry.singer),
+               button('front', '优先', () => act('front', row.entry, '已优先：')),
+               button('remove', '删除', () => askRemoval(row)));
+    return row;
+  }
+
   function renderQueue(entries) {
     const list = $('queue');
-    list.replaceChildren();
+    const present = new Set(entries.map((entry) => entry.entry));
+    for (const [id, row] of rows) {
+      if (!present.has(id)) { row.remove(); rows.delete(id); }
+    }
     entries.forEach((entry, index) => {
-      const row = element('li', 'entry');
-      row.dataset.entryId = entry.entry;
-      row.append(element('span', 'number', index + 1), songText(entry.title, entry.singer),
-                 button('front', '优先', () => act('front', entry, '已优先：')),
-                 button('remove', '删除', () => act('remove', entry, '已删除：')));
-      list.append(row);
+      let row = rows.get(entry.entry);
+      if (!row) { row = queueRow(entry); rows.set(entry.entry, row); }
+      row.entry = entry;
+      setText(row, '.number', index + 1);
+      setText(row, '.title', entry.title);
+      setText(row, '.singer', entry.singer);
+      row.hidden = pendingRemoval !== null && pendingRemoval.entry.entry === entry.entry;
+      if (list.children[index] !== row) list.insertBefore(row, list.children[index] || null);
     });
-    $('queue-empty').hidden = entries.length > 0;
-    $('count').textContent = entries.length;
-    $('count').hidden = entries.length === 0;
+    updateCount();
   }
 
   async function act(what, entry, done) {
     try {
       await call(what, { entry: entry.entry });
-      toast(done + entry.title);
+      if (done) toast(done + entry.title);
     } catch (error) {
       complain(error);
     }
     refreshQueue();
+  }
+
+  // 删除 hides the row at once and offers 撤销 for a few seconds; only then is the song removed.
+  function askRemoval(row) {
+    sendPendingRemoval();
+    const entry = row.entry;
+    row.hidden = true;
+    pendingRemoval = { entry, timer: setTimeout(sendPendingRemoval, UNDO_MS) };
+    $('undo-text').textContent = '已删除：' + entry.title;
+    $('undo').hidden = false;
+    updateCount();
+  }
+
+  function sendPendingRemoval() {
+    if (!pendingRemoval) return;
+    const { entry, timer } = pendingRemoval;
+    clearTimeout(timer);
+    pendingRemoval = null;
+    $('undo').hidden = true;
+    act('remove', entry, null);
+  }
+
+  $('undo-button').addEventListener('click', () => {
+    if (!pendingRemoval) return;
+    clearTimeout(pendingRemoval.timer);
+    const row = rows.get(pendingRemoval.entry.entry);
+    pendingRemoval = null;
+    $('undo').hidden = true;
+    if (row) row.hidden = false;
+    updateCount();
+  });
+
+  // A page closed while 撤销 is offered still removes the song.
+  window.addEventListener('pagehide', () => {
+    if (!pendingRemoval) return;
+    clearTimeout(pendingRemoval.timer);
+    fetch('api/remove', { method: 'POST', keepalive: true, headers: { 'Content-Type': 'application/json' },
+                          body: JSON.stringify({ entry: pendingRemoval.entry.entry }) });
+    pendingRemoval = null;
+  });
+
+  function updateCount() {
+    const shown = [...rows.values()].filter((row) => !row.hidden).length;
+    $('queue-empty').hidden = shown > 0;
+    $('count').textContent = shown;
+    $('count').hidden = shown === 0;
   }
 
   // --- tabs and start -----------------------------------------------------------------------

@@ -24,18 +24,26 @@ struct PhoneAnswer {
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
 };
 
+// The titles of the room's waiting songs, in play order.
+inline QStringList waitingTitles(RoomFixture &fx) {
+    QStringList titles;
+    for (const catalogue::QueueEntry &entry : fx.room->catalogue().waitingQueue())
+        titles << entry.song.name;
+    return titles;
+}
+
 struct PhoneRoom {
     RoomFixture fx;
     std::unique_ptr<phone::PhoneServer> server;
     QNetworkAccessManager network;
 
     // Starts the room as at start-up, then its phone page.
-    void start(phone::RateLimiter::Limits limits = {}) {
+    void start(phone::RateLimiter::Limits limits = {}, const phone::ConnectionLimits &connections = {}) {
         fx.start();
         phone::PhoneSettings settings;
         settings.address = QStringLiteral("127.0.0.1");
         settings.port = 0;
-        server = std::make_unique<phone::PhoneServer>(*fx.room, settings, limits);
+        server = std::make_unique<phone::PhoneServer>(*fx.room, settings, limits, connections);
         QVERIFY(server->start());
     }
 
@@ -57,6 +65,13 @@ struct PhoneRoom {
     PhoneAnswer get(const QString &path, const QString &page = {}) {
         return wait(network.get(QNetworkRequest(QUrl((page.isEmpty() ? this->page() : page) + path))));
     }
+    // The answer with its header fields, to a request with `headers`.
+    QNetworkReply *send(const QString &path, const QList<QPair<QByteArray, QByteArray>> &headers) {
+        QNetworkRequest request(QUrl(page() + path));
+        for (const auto &[name, value] : headers)
+            request.setRawHeader(name, value);
+        return network.get(request);
+    }
     PhoneAnswer post(const QString &path, const QByteArray &body, const QString &page = {}) {
         QNetworkRequest request(QUrl((page.isEmpty() ? this->page() : page) + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -64,6 +79,14 @@ struct PhoneRoom {
     }
     PhoneAnswer order(qint64 songId, const QString &page = {}) {
         return post(QStringLiteral("api/order"), QStringLiteral(R"({"song":%1})").arg(songId).toUtf8(), page);
+    }
+
+    // A connection to the page from `from` (any loopback address: 127.0.0.2, ...).
+    std::unique_ptr<QTcpSocket> connectFrom(const QHostAddress &from = QHostAddress::LocalHost) const {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->bind(from);
+        socket->connectToHost(QHostAddress::LocalHost, server->port());
+        return socket;
     }
 
     // One request written as given on a fresh connection; the status of the answer, or 0

@@ -28,13 +28,6 @@ QStringList titlesOf(const QJsonObject &answer, const QString &list = QStringLit
     return titles;
 }
 
-QStringList waitingTitles(RoomFixture &fx) {
-    QStringList titles;
-    for (const catalogue::QueueEntry &entry : fx.room->catalogue().waitingQueue())
-        titles << entry.song.name;
-    return titles;
-}
-
 QColor titleColour(room::Screen *list, int row) {
     return list->findChild<QLabel *>(QStringLiteral("Label1_%1").arg(row))->palette().color(QPalette::WindowText);
 }
@@ -212,7 +205,13 @@ private slots:
         const QString page = p.page();
         const QString wrong = p.origin() + QStringLiteral("/t/AAAAAAAAAAAAAAAAAAAAAA/");
         QCOMPARE(p.order(a, wrong).status, 403);
-        QCOMPARE(p.get(QString(), wrong).status, 403);
+        // Opened in a browser, an old address says what to do; the API keeps its JSON.
+        const PhoneAnswer oldPage = p.get(QString(), wrong);
+        QCOMPARE(oldPage.status, 403);
+        QVERIFY(oldPage.body.startsWith("<!doctype html>"));
+        QVERIFY(QString::fromUtf8(oldPage.body).contains(QStringLiteral("二维码已更新，请重新扫描房间屏幕上的二维码")));
+        QCOMPARE(p.get(QStringLiteral("api/queue"), wrong).json().value(QStringLiteral("error")).toString(),
+                 QStringLiteral("expired"));
         QCOMPARE(p.get(QStringLiteral("api/queue"), p.origin() + QStringLiteral("/t//")).status, 403);
         QCOMPARE(p.fx.queueRows(), 0);
         // 128 bits from the system's random source, written in 22 URL-safe characters.
@@ -241,42 +240,6 @@ private slots:
         QVERIFY(p.page() != beforeX);
         QCOMPARE(p.order(a, beforeX).status, 403);
         QCOMPARE(p.fx.queueRows(), 0);
-    }
-
-    void oversizedRequestsAreRefused() {
-        PhoneRoom p;
-        const qint64 a = p.fx.addSong(QStringLiteral("A"));
-        p.start();
-        // Over the API's 4 KB: answered 413, nothing ordered.
-        QByteArray padded = QStringLiteral(R"({"song":%1,"pad":")").arg(a).toUtf8() + QByteArray(5000, 'x') + "\"}";
-        QCOMPARE(p.post(QStringLiteral("api/order"), padded).status, 413);
-        // Far over it: the connection is cut before the request piles up in memory.
-        const QByteArray huge(1 << 20, 'x');
-        QCOMPARE(p.raw("POST " + p.pagePath() + "api/order HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                       QByteArray::number(huge.size()) + "\r\n\r\n" + huge),
-                 0);
-        QCOMPARE(p.fx.queueRows(), 0);
-        // The room still answers.
-        QCOMPARE(p.get(QStringLiteral("api/queue")).status, 200);
-    }
-
-    void connectionsFromOneAddressAreBounded() {
-        PhoneRoom p;
-        p.start();
-        // One client opening connection after connection keeps 16 of them; the rest are closed.
-        std::vector<std::unique_ptr<QTcpSocket>> sockets;
-        for (int i = 0; i < 20; ++i) {
-            sockets.push_back(std::make_unique<QTcpSocket>());
-            sockets.back()->connectToHost(QHostAddress::LocalHost, p.server->port());
-        }
-        const auto closed = [&] {
-            return std::count_if(sockets.begin(), sockets.end(),
-                                 [](const auto &s) { return s->state() == QAbstractSocket::UnconnectedState; });
-        };
-        QTRY_COMPARE_WITH_TIMEOUT(closed(), 4, 20000);
-        QCOMPARE(p.get(QStringLiteral("api/queue")).status, 0); // no room for one more
-        sockets.clear();
-        QTRY_COMPARE_WITH_TIMEOUT(p.get(QStringLiteral("api/queue")).status, 200, 20000);
     }
 
     void pathTricksFindNothing_data() {
@@ -320,7 +283,10 @@ private slots:
         // Meanwhile a guest presses a key on the remote: it waits its turn in the event loop
         // with the requests, and the room answers it before the burst is through.
         int finishedWhenAnswered = -1;
-        connect(qApp, &QApplication::focusChanged, this, [&](QWidget *, QWidget *now) {
+        // The watch ends with this test: the application's signal must not call into its
+        // locals from the next test.
+        QObject watch;
+        connect(qApp, &QApplication::focusChanged, &watch, [&](QWidget *, QWidget *now) {
             if (now && now->objectName() == QStringLiteral("f_main") && finishedWhenAnswered < 0)
                 finishedWhenAnswered = int(std::count_if(replies.begin(), replies.end(),
                                                          [](QNetworkReply *r) { return r->isFinished(); }));

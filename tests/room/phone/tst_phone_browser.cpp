@@ -1,5 +1,6 @@
 // The room's phone page in a real browser: headless Chromium loads the page from the running
-// room, a guest types a title and taps its order button, and the room queues the song.
+// room, a guest types a title and taps its order button, and the room queues the song; the
+// queue's rows outlive the page's polls and 删除 can be taken back; every view fits 320 px.
 
 #include "phone_client.h"
 
@@ -8,10 +9,72 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+namespace {
+
+// Runs tools/phone-browser COMMAND URL while the room answers from its event loop; its
+// output, or a failure.
+QString runBrowser(const QString &command, const QString &url) {
+    QProcess browser;
+    browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    browser.start(QStringLiteral("/usr/bin/python3"),
+                  {qEnvironmentVariable("SONGBOOTH_SOURCE_DIR") + QStringLiteral("/tools/phone-browser"), command, url});
+    if (!browser.waitForStarted())
+        return QStringLiteral("not started");
+    if (browser.state() != QProcess::NotRunning)
+        QSignalSpy(&browser, &QProcess::finished).wait(180000);
+    if (browser.state() != QProcess::NotRunning) {
+        browser.kill();
+        browser.waitForFinished();
+        return QStringLiteral("still running");
+    }
+    return QString::fromUtf8(browser.readAllStandardOutput()).trimmed() +
+           (browser.exitCode() ? QStringLiteral(" (exit %1)").arg(browser.exitCode()) : QString());
+}
+
+} // namespace
+
 class PhoneBrowserTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void queueRowsOutlivePollsAndRemovalCanBeTakenBack() {
+        if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty())
+            QSKIP("chromium is missing (Debian package chromium; tools/install-deps installs it)");
+        PhoneRoom p;
+        QList<qint64> songs;
+        for (const char *name : {"A", "B", "C"})
+            songs << p.fx.addSong(QString::fromLatin1(name));
+        p.start();
+        for (const qint64 song : songs) // waiting: nothing may play before an order by key or phone
+            p.fx.room->catalogue().orderSong(song);
+        QCOMPARE(runBrowser(QStringLiteral("queue"), p.page()), QStringLiteral("queue C A"));
+        // The held tap moved C; 撤销 kept A; B is gone.
+        QCOMPARE(waitingTitles(p.fx), (QStringList{"C", "A"}));
+    }
+
+    void everyViewFitsANarrowPhone() {
+        if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty())
+            QSKIP("chromium is missing (Debian package chromium; tools/install-deps installs it)");
+        PhoneRoom p;
+        // Names no line can hold: one without a break anywhere, and a long Chinese one.
+        const QString unbroken = QStringLiteral("Supercalifragilisticexpialidociousandevenlongerthanthat");
+        const QString chinese = QStringLiteral("一个名字非常非常非常非常长的歌手组合乐队");
+        const qint64 band = p.fx.addSinger({unbroken, QStringLiteral("s"), 1, QString(), 0});
+        p.fx.addSinger({chinese, QStringLiteral("y"), 1, QString(), 0});
+        QList<qint64> songs;
+        for (const QString &title : {unbroken + unbroken, chinese + chinese}) {
+            RoomFixture::SongRecord song;
+            song.name = title;
+            song.nameShort = QStringLiteral("x");
+            song.singer = QString::number(band);
+            songs << p.fx.addSong(song);
+        }
+        p.start();
+        for (const qint64 song : songs)
+            p.fx.room->catalogue().orderSong(song);
+        QCOMPARE(runBrowser(QStringLiteral("narrow"), p.page()), QStringLiteral("narrow ok"));
+    }
+
     void songOrderedByTappingInChromium() {
         if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty())
             QSKIP("chromium is missing (Debian package chromium; tools/install-deps installs it)");
