@@ -2,6 +2,8 @@
 // The room's one window: borderless, full screen, black, with the 800 x 600 canvas of the
 // screens in its middle. Bigger displays are served by scaling the whole program.
 
+#include <QSize>
+#include <QString>
 #include <QWidget>
 
 namespace room {
@@ -13,6 +15,14 @@ void prepareDisplayScaling();
 
 // The scale factor that fits an 800 x 600 canvas into a display of `width` x `height`.
 double scaleFactorFor(int width, int height);
+
+// The offscreen platform (tests, pictures) with one screen of `size` pixels, the program
+// scaled to it as on such a display. Call before QApplication exists; the screen's
+// description is written into `folder`, which must outlive the application. False when it
+// cannot be written.
+bool prepareOffscreenDisplay(QSize size, const QString &folder);
+// A display size written "WIDTHxHEIGHT" ("1920x1080"); an invalid size for anything else.
+QSize displaySizeFrom(const QString &text);
 
 // Whether a person can see and confirm a message box (false on the offscreen platform).
 bool displayCanShowMessages();

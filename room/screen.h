@@ -45,6 +45,14 @@ public:
     // Draws the screen's contents afresh from the catalogue (the queue changed elsewhere).
     void redraw();
 
+    // The picture whose surroundings fill a wide display around this screen (empty: black).
+    virtual QString backdropName() const { return background_; }
+    // Where on this screen the on-screen display's panel (kOsdPanelSize) may sit when the
+    // display has no room beside the canvas: a place the screen's layout keeps free of list
+    // rows, codes, page counters and legends. The top right corner unless a screen says otherwise.
+    static constexpr QSize kOsdPanelSize{300, 72};
+    virtual QRect osdPlace() const;
+
 protected:
     virtual void load() {}
     virtual void activate() {}
