@@ -105,7 +105,7 @@ def lounge(seed, width=800, height=600, beams=True):
     side = random.Random(seed + 1000)  # the stars beside the frame leave those inside as they were
     for left in (-SIDE, width):
         for _ in range(36):
-            x, y, r = side.uniform(left, left + SIDE), side.uniform(0, height * 0.8), side.choice((0.7, 1.0, 1.4, 2.0))
+            x, y, r = side.uniform(left + 3, left + SIDE - 3), side.uniform(0, height * 0.8), side.choice((0.7, 1.0, 1.4, 2.0))
             out += f'<circle cx="{x:.1f}" cy="{y:.1f}" r="{r}" fill="#ffffff" fill-opacity="{side.uniform(0.25, 0.8):.2f}"/>\n'
     out += f'<rect x="{-SIDE}" y="{height - 170}" width="{width + 2 * SIDE}" height="{170 + SIDE}" fill="url(#floor)"/>\n'
     return out

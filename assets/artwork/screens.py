@@ -30,9 +30,9 @@ def welcome():
     body += legend("prompt", text(400, 447, "按任意数字键开始点歌", 30, "#ffffff", SERIF, "middle"))
     heights = (30, 55, 80, 45, 95, 60, 25, 70, 40, 85, 50, 35)
     body += equaliser(40, 590, 36, 20, heights, "#a57bff")
-    # On a wide display the equaliser runs on to the edges.
-    body += equaliser(40 - SIDE, 590, SIDE // 20, 20, heights[4:] + heights[:4], "#a57bff", False)
-    body += equaliser(760, 590, SIDE // 20, 20, heights[7:] + heights[:7], "#a57bff", False)
+    # On a wide display the equaliser runs on to the edges, outside the frame.
+    body += equaliser(-SIDE, 590, SIDE // 20, 20, heights[4:] + heights[:4], "#a57bff", False)
+    body += equaliser(800, 590, SIDE // 20, 20, heights[7:] + heights[:7], "#a57bff", False)
     write("f_welcome.svg", svg(800, 600, body, lounge_defs()))
 
 
@@ -95,10 +95,11 @@ def list_rows():
 
 
 def song_list(name, title, hints, colour, seed):
-    defs = lounge_defs() + ('<linearGradient id="calm" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#05020f" '
-                            'stop-opacity="0.55"/><stop offset="1" stop-color="#05020f" stop-opacity="0.75"/></linearGradient>\n')
+    defs = lounge_defs() + ('<linearGradient id="calm" gradientUnits="userSpaceOnUse" x1="0" y1="80" x2="0" y2="600">'
+                            '<stop offset="0" stop-color="#05020f" stop-opacity="0.55"/>'
+                            '<stop offset="1" stop-color="#05020f" stop-opacity="0.75"/></linearGradient>\n')
     body = lounge(seed, beams=False)
-    body += f'<rect x="{-SIDE}" y="80" width="{800 + 2 * SIDE}" height="520" fill="url(#calm)"/>\n'
+    body += f'<rect x="{-SIDE}" y="80" width="{800 + 2 * SIDE}" height="{520 + SIDE}" fill="url(#calm)"/>\n'
     body += list_header(title, hints, colour) + list_rows()
     write(name, svg(800, 600, body, defs))
 
