@@ -145,8 +145,11 @@ int main(int argc, char *argv[]) {
         spin(600); // the picture catches up
         save(QString::fromLatin1(shot.name));
     }
-    // The menus in front, a volume step over each (the next song's band stays with the video).
+    // The menus in front, a volume step over each (the next song's band stays with the video),
+    // two songs waiting in the queue.
     menu->pressKey(kT);
+    room.catalogue().orderSong(first->id);
+    room.catalogue().orderSong(second->id);
     for (const room::ScreenVisit &visit : room::screenTour()) {
         if (visit.screen == QLatin1String("f_play"))
             continue;
@@ -159,7 +162,7 @@ int main(int argc, char *argv[]) {
         }
         if (visit.after)
             visit.after(*screen);
-        screen->pressKey(kUp);
+        screen->pressKey(kDown);
         spin(300);
         save(QStringLiteral("osd_over_") + visit.screen);
     }

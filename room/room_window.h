@@ -1,6 +1,7 @@
 #pragma once
 // The room's one window: borderless, full screen, black, with the 800 x 600 canvas of the
-// screens in its middle. Bigger displays are served by scaling the whole program.
+// screens in its middle. Bigger displays are served by scaling the whole program; on a display
+// of another shape the room's backdrop (backdrop.h) fills the window around the canvas.
 
 #include <QSize>
 #include <QString>
