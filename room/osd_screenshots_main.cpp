@@ -53,11 +53,7 @@ int main(int argc, char *argv[]) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    QSize display(room::kScreenWidth, room::kScreenHeight);
-    if (args.size() >= 2 && args.first() == QLatin1String("--display")) {
-        display = room::displaySizeFrom(args.at(1));
-        args = args.mid(2);
-    }
+    const QSize display = room::takeDisplayOption(args);
     if (args.size() != 2 || !display.isValid()) {
         std::fprintf(stderr, "usage: songbooth_osd_screenshots [--display WIDTHxHEIGHT] OUTDIR INSTALLATION\n");
         return 2;
@@ -73,9 +69,7 @@ int main(int argc, char *argv[]) {
     const QDir out(QDir(args.at(0)).absolutePath());
     QDir().mkpath(out.path());
     const QDir installation(QDir(args.at(1)).absolutePath());
-    const QString suffix = display == QSize(room::kScreenWidth, room::kScreenHeight)
-                               ? QString()
-                               : QStringLiteral("_%1x%2").arg(display.width()).arg(display.height());
+    const QString suffix = room::pictureSuffix(display);
 
     catalogue::Installation inst;
     try {
@@ -153,15 +147,11 @@ int main(int argc, char *argv[]) {
     for (const room::ScreenVisit &visit : room::screenTour()) {
         if (visit.screen == QLatin1String("f_play"))
             continue;
-        if (visit.prepare)
-            visit.prepare(room.state());
-        room::Screen *screen = room.screens().show(visit.screen);
+        room::Screen *screen = room::visitScreen(room, visit.screen);
         if (!screen) {
             ++failures;
             continue;
         }
-        if (visit.after)
-            visit.after(*screen);
         screen->pressKey(kDown);
         spin(300);
         save(QStringLiteral("osd_over_") + visit.screen);

@@ -62,12 +62,21 @@ bool prepareOffscreenDisplay(QSize size, const QString &folder) {
     return true;
 }
 
-QSize displaySizeFrom(const QString &text) {
+QSize takeDisplayOption(QStringList &args) {
+    if (args.isEmpty() || args.first() != QLatin1String("--display"))
+        return {kScreenWidth, kScreenHeight};
     static const QRegularExpression pattern(QStringLiteral("^([1-9][0-9]{2,4})x([1-9][0-9]{2,4})$"));
-    const QRegularExpressionMatch match = pattern.match(text);
+    const QRegularExpressionMatch match = pattern.match(args.value(1));
+    args = args.mid(2);
     if (!match.hasMatch())
         return {};
     return {match.captured(1).toInt(), match.captured(2).toInt()};
+}
+
+QString pictureSuffix(QSize display) {
+    if (display == QSize(kScreenWidth, kScreenHeight))
+        return {};
+    return QStringLiteral("_%1x%2").arg(display.width()).arg(display.height());
 }
 
 bool displayCanShowMessages() {

@@ -5,6 +5,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace room {
@@ -22,8 +23,12 @@ double scaleFactorFor(int width, int height);
 // description is written into `folder`, which must outlive the application. False when it
 // cannot be written.
 bool prepareOffscreenDisplay(QSize size, const QString &folder);
-// A display size written "WIDTHxHEIGHT" ("1920x1080"); an invalid size for anything else.
-QSize displaySizeFrom(const QString &text);
+// The pictures' display: "--display WIDTHxHEIGHT" taken from the front of `args`, else
+// 800 x 600; an invalid size when the option's value is not a size.
+QSize takeDisplayOption(QStringList &args);
+// What the pictures of a display are named with after the screen's name: nothing for
+// 800 x 600, "_WIDTHxHEIGHT" for any other.
+QString pictureSuffix(QSize display);
 
 // Whether a person can see and confirm a message box (false on the offscreen platform).
 bool displayCanShowMessages();

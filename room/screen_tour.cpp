@@ -1,6 +1,9 @@
 #include "screen_tour.h"
 #include "playlist_screen.h"
+#include "room.h"
 #include "room_state.h"
+
+#include <algorithm>
 
 namespace room {
 
@@ -35,6 +38,19 @@ const std::vector<ScreenVisit> &screenTour() {
         {QStringLiteral("f_play")},
     };
     return tour;
+}
+
+Screen *visitScreen(Room &room, const QString &name) {
+    const auto &tour = screenTour();
+    const auto visit = std::find_if(tour.begin(), tour.end(), [&](const ScreenVisit &v) { return v.screen == name; });
+    if (visit == tour.end())
+        return nullptr;
+    if (visit->prepare)
+        visit->prepare(room.state());
+    Screen *screen = room.screens().show(name);
+    if (screen && visit->after)
+        visit->after(*screen);
+    return screen;
 }
 
 } // namespace room

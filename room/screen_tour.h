@@ -22,4 +22,9 @@ struct ScreenVisit {
 // The menu screens, then the play screen (f_play) last.
 const std::vector<ScreenVisit> &screenTour();
 
+class Room;
+// Shows the toured screen `name` of `room` as the tour visits it (state prepared, keys
+// pressed); nullptr when the tour or the room has no such screen.
+Screen *visitScreen(Room &room, const QString &name);
+
 } // namespace room

@@ -105,11 +105,7 @@ int main(int argc, char *argv[]) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    QSize display(room::kScreenWidth, room::kScreenHeight);
-    if (args.size() >= 2 && args.first() == QLatin1String("--display")) {
-        display = room::displaySizeFrom(args.at(1));
-        args = args.mid(2);
-    }
+    const QSize display = room::takeDisplayOption(args);
     if (args.isEmpty() || args.size() > 2 || !display.isValid()) {
         std::fprintf(stderr, "usage: songbooth_screenshots [--display WIDTHxHEIGHT] OUTDIR [INSTALLATION]\n");
         return 2;
@@ -124,8 +120,8 @@ int main(int argc, char *argv[]) {
     ui::installFontSubstitutions();
     const QDir out(QDir(args.first()).absolutePath()); // before the working folder changes
     QDir().mkpath(out.path());
-    const bool plainDisplay = display == QSize(room::kScreenWidth, room::kScreenHeight);
-    const QString suffix = plainDisplay ? QString() : QStringLiteral("_%1x%2").arg(display.width()).arg(display.height());
+    const QString suffix = room::pictureSuffix(display);
+    const bool plainDisplay = suffix.isEmpty();
 
     catalogue::Installation inst;
     try {
@@ -162,16 +158,12 @@ int main(int argc, char *argv[]) {
             room.catalogue().orderSong(songs[i].id);
         for (const room::ScreenVisit &visit : room::screenTour()) {
             const QString &name = visit.screen;
-            if (visit.prepare)
-                visit.prepare(room.state());
-            room::Screen *screen = room.screens().show(name);
+            room::Screen *screen = room::visitScreen(room, name);
             if (!screen) {
                 std::fprintf(stderr, "songbooth_screenshots: no screen %s\n", qPrintable(name));
                 ++failures;
                 continue;
             }
-            if (visit.after)
-                visit.after(*screen);
             QApplication::processEvents();
             const QString file = out.filePath(name + suffix + QStringLiteral(".png"));
             // A menu as the display shows it, the backdrop around it; the play screen (kept

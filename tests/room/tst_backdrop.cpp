@@ -65,15 +65,8 @@ void BackdropTest::menusFillTheDisplay() {
     fx.start();
     fx.room->catalogue().orderSong(1);
     fx.window->resize(window);
-    const auto visit = std::find_if(room::screenTour().begin(), room::screenTour().end(),
-                                    [&](const room::ScreenVisit &v) { return v.screen == screen; });
-    QVERIFY(visit != room::screenTour().end());
-    if (visit->prepare)
-        visit->prepare(fx.room->state());
-    room::Screen *shown = fx.room->screens().show(screen);
+    room::Screen *shown = room::visitScreen(*fx.room, screen);
     QVERIFY(shown);
-    if (visit->after)
-        visit->after(*shown);
     QCOMPARE(fx.room->backdrop()->pictureName(), shown->backdropName());
 
     const QImage display = fx.window->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -255,15 +255,8 @@ void OsdTest::panelKeepsOffWhatTheMenusShow() {
     fx.room->setPhoneInvitation({QStringLiteral("http://192.168.1.20:8080/t/ZpU7rewYZp5CwFGup1ugXA/"), code});
     fx.window->resize(window);
 
-    const auto visit = std::find_if(room::screenTour().begin(), room::screenTour().end(),
-                                    [&](const room::ScreenVisit &v) { return v.screen == screen; });
-    QVERIFY(visit != room::screenTour().end());
-    if (visit->prepare)
-        visit->prepare(fx.room->state());
-    room::Screen *shown = fx.room->screens().show(screen);
+    room::Screen *shown = room::visitScreen(*fx.room, screen);
     QVERIFY(shown);
-    if (visit->after)
-        visit->after(*shown);
     shown->pressKey(38); // volume up
 
     room::Osd *osd = fx.room->osd();
