@@ -35,7 +35,6 @@ void Backdrop::follow() {
     if (name == name_)
         return;
     name_ = name;
-    picture_ = QImage();
     if (seen())
         update(QRegion(rect()) - canvasRect()); // the canvas's screens draw their own middle
 }
@@ -43,19 +42,20 @@ void Backdrop::follow() {
 bool Backdrop::eventFilter(QObject *watched, QEvent *event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
-        picture_ = QImage();
+        pictures_.clear();
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void Backdrop::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    if (!name_.isEmpty() && picture_.isNull() && seen())
-        picture_ = ui::renderArtworkAround(name_, size(), canvasRect(), devicePixelRatioF());
-    if (picture_.isNull())
+    if (!name_.isEmpty() && !pictures_.contains(name_) && seen())
+        pictures_.insert(name_, new QImage(ui::renderArtworkAround(name_, size(), canvasRect(), devicePixelRatioF())));
+    const QImage *picture = pictures_.object(name_);
+    if (!picture || picture->isNull())
         painter.fillRect(rect(), Qt::black);
     else
-        painter.drawImage(rect(), picture_);
+        painter.drawImage(rect(), *picture);
 }
 
 } // namespace room

@@ -6,6 +6,7 @@
 // instead of leaving black bars. Nothing is stretched. When the window is the canvas's size
 // nothing of it is seen and nothing is drawn.
 
+#include <QCache>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -35,7 +36,9 @@ private:
 
     Room &room_;
     QString name_;
-    QImage picture_; // name_ drawn at the window's size, around the canvas
+    // The pictures last drawn at the window's size, around the canvas: going back and forth
+    // between menus draws nothing afresh. Kept to a few (each is as big as the display).
+    QCache<QString, QImage> pictures_{3};
 };
 
 } // namespace room

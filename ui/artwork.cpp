@@ -2,6 +2,7 @@
 #include "ui_log.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QSvgRenderer>
 
 Q_LOGGING_CATEGORY(lcUi, "songbooth.ui")
@@ -12,8 +13,9 @@ namespace {
 
 QString resourceOf(const QString &name) { return QStringLiteral(":/assets/%1.svg").arg(name); }
 
-// `renderer`'s view box drawn over `size` on `background`.
-QImage drawn(QSvgRenderer &renderer, const QString &name, QSize size, qreal scale, const QColor &background) {
+// `renderer`'s view box drawn over `size` on `background`, outside `hole`.
+QImage drawn(QSvgRenderer &renderer, const QString &name, QSize size, qreal scale, const QColor &background,
+             const QRect &hole = QRect()) {
     if (!renderer.isValid() || size.isEmpty()) {
         qCWarning(lcUi) << "picture missing:" << name;
         return {};
@@ -22,6 +24,8 @@ QImage drawn(QSvgRenderer &renderer, const QString &name, QSize size, qreal scal
     picture.setDevicePixelRatio(scale);
     picture.fill(background);
     QPainter painter(&picture);
+    if (!hole.isEmpty())
+        painter.setClipRegion(QRegion(QRect(QPoint(0, 0), size)) - hole);
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     return picture;
 }
@@ -41,7 +45,7 @@ QImage renderArtworkAround(const QString &name, QSize size, QRect frame, qreal s
         renderer.setViewBox(QRectF(box.x() - frame.x() * across, box.y() - frame.y() * down, size.width() * across,
                                    size.height() * down));
     }
-    return drawn(renderer, name, size, scale, Qt::black);
+    return drawn(renderer, name, size, scale, Qt::black, frame);
 }
 
 const QImage &ArtworkCache::image(const QString &name, QSize size) {

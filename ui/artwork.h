@@ -14,10 +14,11 @@ namespace ui {
 // logical one; a null image (and one warning) when the picture is missing or unreadable.
 QImage renderArtwork(const QString &name, QSize size, qreal scale = 1.0);
 
-// The picture drawn over `size` logical pixels with its own frame (its view box) at `frame`,
-// at the frame's scale, and whatever the picture holds outside its frame around it: the
-// backdrop of a 4:3 picture on a wider display, nothing stretched. Black where the picture
-// holds nothing; a null image when it is missing.
+// What the picture holds outside its own frame (its view box), drawn over `size` logical
+// pixels around `frame`, where the frame goes, at the frame's scale: the backdrop of a 4:3
+// picture on a wider display, nothing stretched. Only the surroundings are drawn (whoever
+// shows the frame draws its inside): black inside `frame` and where the picture holds
+// nothing; a null image when it is missing.
 QImage renderArtworkAround(const QString &name, QSize size, QRect frame, qreal scale = 1.0);
 
 // Keeps each picture drawn at each size, so a screen shown again costs nothing.
