@@ -3,6 +3,7 @@
 #include "play_screen.h"
 #include "room.h"
 #include "room_log.h"
+#include "screen.h"
 #include "screen_labels.h"
 
 #include "playback/engine.h"
@@ -17,10 +18,11 @@ namespace room {
 
 namespace {
 
-constexpr int kWidth = 300;
-constexpr int kActHeight = 72;
+constexpr int kWidth = Screen::kOsdPanelSize.width();
+constexpr int kActHeight = Screen::kOsdPanelSize.height();
 constexpr int kNextHeight = 48;
 constexpr int kGap = 6;
+constexpr int kSideMargin = 8; // the narrow panel from the canvas and the window's edge
 constexpr int kSongCheckMs = 1000;
 
 const QColor kText{255, 255, 255};
@@ -38,6 +40,18 @@ QString keyText(int key) {
     if (key < 0)
         return QStringLiteral("降调 %1%2").arg(kMinus).arg(-key);
     return QStringLiteral("原调");
+}
+
+// The volume as a wedge of `steps` bars rising from left to right in `box`, the lit ones
+// cyan, the loudest quarter gold.
+void paintVolumeBar(QPainter &painter, QRectF box, int steps, int percent) {
+    const double pitch = box.width() / steps;
+    const int lit = int(std::lround(percent / 100.0 * steps));
+    for (int i = 0; i < steps; ++i) {
+        const double height = box.height() * (0.35 + 0.65 * i / (steps - 1));
+        const QRectF step(box.left() + i * pitch + 1, box.bottom() - height, pitch - 2, height);
+        painter.fillRect(step, i < lit ? (i < steps * 3 / 4 ? kCyan : kGold) : kDim);
+    }
 }
 
 } // namespace
@@ -127,7 +141,7 @@ void Osd::lookAtSong() {
     }
     QString next;
     const PlayScreen *play = room_.playScreen();
-    if (play && play->isPlayingSong() && nearTheEnd(engine.position(), engine.duration())) {
+    if (overVideo() && play && play->isPlayingSong() && nearTheEnd(engine.position(), engine.duration())) {
         try {
             const auto head = room_.catalogue().queueHead();
             next = QStringLiteral("下一首: %1").arg(head ? head->song.name : QStringLiteral("歌库顺序播放"));
@@ -158,21 +172,51 @@ void Osd::update_visibility() {
     update();
 }
 
+void Osd::arrange() {
+    if (!overVideo())
+        next_text_.clear(); // the band is for the video only
+    update_visibility();
+}
+
 bool Osd::eventFilter(QObject *watched, QEvent *event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
     return QWidget::eventFilter(watched, event);
 }
 
+bool Osd::overVideo() const { return !room_.state().video_hidden; }
+
 void Osd::place() {
-    if (QWidget *window = parentWidget())
-        move(window->width() - width() - kMargin, kMargin);
+    const QWidget *window = parentWidget();
+    if (!window)
+        return;
+    if (overVideo() || !room_.screens().front()) {
+        panel_size_ = Screen::kOsdPanelSize;
+        setGeometry(window->width() - kWidth - kMargin, kMargin, kWidth, kActHeight + kGap + kNextHeight);
+    } else {
+        const QRect panel = menuPanelPlace();
+        panel_size_ = panel.size();
+        setGeometry(panel);
+    }
+}
+
+QRect Osd::menuPanelPlace() const {
+    const QWidget *window = parentWidget();
+    const QRect content = room_.screens().canvas()->geometry();
+    const int side = window->width() - content.right() - 1;
+    const int sideLeft = content.right() + 1;
+    if (side >= kWidth + 2 * kMargin)
+        return {QPoint(sideLeft + (side - kWidth) / 2, content.top() + kMargin), Screen::kOsdPanelSize};
+    if (side >= kSidePanelSize.width() + 2 * kSideMargin)
+        return {QPoint(sideLeft + (side - kSidePanelSize.width()) / 2, content.top() + kMargin), kSidePanelSize};
+    const Screen *front = room_.screens().front();
+    return front->osdPlace().translated(front->mapTo(window, QPoint(0, 0)));
 }
 
 QRect Osd::actPanelRect() const {
     if (act_text_.isEmpty())
         return {};
-    return QRect(pos(), QSize(kWidth, kActHeight));
+    return QRect(pos(), panel_size_);
 }
 
 QRect Osd::nextSongRect() const {
@@ -186,9 +230,11 @@ void Osd::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!act_text_.isEmpty()) {
-        const QRect panel(0, 0, kWidth, kActHeight);
-        painter.drawImage(panel, room_.artwork(QStringLiteral("osd_panel"), panel.size()));
-        const QRect inside = panel.adjusted(22, 10, -22, -10);
+        const QRect panel(QPoint(0, 0), panel_size_);
+        const bool narrow = panel_size_ == kSidePanelSize;
+        painter.drawImage(panel, room_.artwork(narrow ? QStringLiteral("osd_panel_side") : QStringLiteral("osd_panel"),
+                                               panel.size()));
+        const QRect inside = narrow ? panel.adjusted(14, 16, -14, -16) : panel.adjusted(22, 10, -22, -10);
         painter.setPen(kText);
         if (meter_ == Meter::Volume) {
             paintVolume(painter, inside);
@@ -210,40 +256,46 @@ void Osd::paintEvent(QPaintEvent *) {
     }
 }
 
-// "音量 ↑" on the left, a bar of twenty steps, the percent on the right.
+// The full panel: "音量 ↑" on the left, a bar of twenty steps, the percent on the right. The
+// narrow one: "音量 ↑", the percent under it, a bar of ten steps at the bottom.
 void Osd::paintVolume(QPainter &painter, QRect area) const {
-    painter.setFont(pixelFont(kSans, 22, true));
     const QString caption = act_text_.section(QLatin1Char(' '), 0, 1);
+    const QString number = QString::number(volume_percent_);
+    painter.setFont(pixelFont(kSans, 22, true));
+    if (area.width() < 200) {
+        const int third = area.height() / 3;
+        painter.drawText(QRect(area.left(), area.top(), area.width(), third), Qt::AlignCenter, caption);
+        painter.setFont(pixelFont(kSans, 34, true));
+        painter.drawText(QRect(area.left(), area.top() + third, area.width(), third), Qt::AlignCenter, number);
+        paintVolumeBar(painter, QRectF(area.left(), area.bottom() - third + 6, area.width(), third - 6), 10,
+                       volume_percent_);
+        return;
+    }
     const QRect captionBox(area.left(), area.top(), 74, area.height());
     painter.drawText(captionBox, Qt::AlignVCenter | Qt::AlignLeft, caption);
     const QRect numberBox(area.right() - 44, area.top(), 45, area.height());
-    painter.drawText(numberBox, Qt::AlignVCenter | Qt::AlignRight, QString::number(volume_percent_));
+    painter.drawText(numberBox, Qt::AlignVCenter | Qt::AlignRight, number);
     const int left = captionBox.right() + 6, right = numberBox.left() - 8;
-    constexpr int steps = 20;
-    const double pitch = double(right - left) / steps;
-    const int lit = int(std::lround(volume_percent_ / 100.0 * steps));
-    for (int i = 0; i < steps; ++i) {
-        const int height = 10 + i; // rising like a volume wedge
-        const QRectF step(left + i * pitch + 1, area.center().y() + 14 - height, pitch - 2, height);
-        painter.fillRect(step, i < lit ? (i < steps * 3 / 4 ? kCyan : kGold) : kDim);
-    }
+    paintVolumeBar(painter, QRectF(left, area.center().y() - 15, right - left, 29), 20, volume_percent_);
 }
 
 // The key's name above a meter of the thirteen keys, its own key marked in the middle.
 void Osd::paintKey(QPainter &painter, QRect area) const {
+    const QRect block(area.left(), area.center().y() - 26, area.width(), 52);
     painter.setFont(pixelFont(kSans, 24, true));
-    painter.drawText(QRect(area.left(), area.top(), area.width(), 28), Qt::AlignCenter, act_text_);
+    painter.drawText(QRect(block.left(), block.top(), block.width(), 28), Qt::AlignCenter, act_text_);
     const int count = playback::Engine::highest_key - playback::Engine::lowest_key + 1;
-    const double pitch = double(area.width()) / count;
-    const double y = area.bottom() - 8;
+    const double pitch = double(block.width()) / count;
+    const double y = block.bottom() - 8;
+    const double mark = std::min(6.0, pitch * 0.45), dot = std::min(3.5, pitch * 0.28);
     for (int i = 0; i < count; ++i) {
         const int key = playback::Engine::lowest_key + i;
-        const QPointF centre(area.left() + (i + 0.5) * pitch, y);
+        const QPointF centre(block.left() + (i + 0.5) * pitch, y);
         const bool here = key == key_;
         const QColor colour = here ? (key_ > 0 ? kGold : key_ < 0 ? kPink : kCyan) : (key == 0 ? kText : kDim);
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
-        painter.drawEllipse(centre, here ? 6.0 : 3.5, here ? 6.0 : 3.5);
+        painter.drawEllipse(centre, here ? mark : dot, here ? mark : dot);
     }
 }
 

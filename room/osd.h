@@ -1,11 +1,15 @@
 #pragma once
-// The on-screen display: two small panels in the top right corner of the room's window, above
-// the video and above the menus, never over the middle of the picture. The act panel shows
-// for about two seconds what a playback key did: the volume as a bar with its step, the
-// version (原唱 / 伴唱), 暂停 (kept up while the song is paused) and 播放, the key (升调 +2 /
-// 降调 −1 / 原调) with a meter, 切歌. The next-song band shows, during the last seconds of a
-// song, the head of the queue ("下一首: …") or that the catalogue plays on. The display takes
-// neither keys nor the mouse and is hidden, drawing nothing, while it has nothing to show.
+// The on-screen display: small panels above the video and the menus, never over the middle of
+// the picture nor over what a menu shows. The act panel shows for about two seconds what a
+// playback key did: the volume as a bar with its step, the version (原唱 / 伴唱), 暂停 (kept up
+// while the song is paused) and 播放, the key (升调 +2 / 降调 −1 / 原调) with a meter, 切歌.
+// The next-song band shows over the video only, during the last seconds of a song: the head
+// of the queue ("下一首: …") or that the catalogue plays on. The display takes neither keys nor
+// the mouse and is hidden, drawing nothing, while it has nothing to show.
+// Where: over the video, in the window's top right corner, the band under the act panel. Over
+// the menus, on a display wide enough, in the space right of the 4:3 canvas (a narrow panel
+// when the full one does not fit there); otherwise in the place the front menu screen keeps
+// free for it (Screen::osdPlace).
 
 #include <QPointer>
 #include <QString>
@@ -24,8 +28,9 @@ public:
     static constexpr int kShowMs = 2000;        // how long an act stays on screen
     static constexpr int kNextSongSeconds = 15; // the next song is named this long before the end
     static constexpr int kMargin = 12;          // from the window's top and right edges
+    static constexpr QSize kSidePanelSize{116, 150}; // beside the menus when the full panel does not fit
 
-    // A child of `window` (the room's top-level window), kept in its top right corner.
+    // A child of `window` (the room's top-level window).
     Osd(Room &room, QWidget *window);
 
     // Shows what `act` has just done, as the engine and the room's state now say. Acts that
@@ -37,9 +42,12 @@ public:
     QString nextSongText() const { return next_text_; }
     // Whether a song at `position` of `duration` seconds (0: not known) is in its last seconds.
     static bool nearTheEnd(double position, double duration);
-    // The act panel's and the next-song band's places in the window.
+    // The act panel's and the next-song band's places in the window (empty while not shown).
     QRect actPanelRect() const;
     QRect nextSongRect() const;
+    // The video came to the front or went, the front menu screen or the window changed:
+    // the panels move to their place, the band goes or comes.
+    void arrange();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -51,6 +59,8 @@ private:
     void lookAtSong();  // once a second: the next-song band, a pause ended elsewhere
     void update_visibility();
     void place();
+    bool overVideo() const;
+    QRect menuPanelPlace() const; // in the window, while the menus are in front
     void paintVolume(class QPainter &painter, QRect area) const;
     void paintKey(QPainter &painter, QRect area) const;
 
@@ -59,6 +69,7 @@ private:
     QPointer<QTimer> song_timer_;
     QString act_text_;
     QString next_text_;
+    QSize panel_size_ = QSize(300, 72); // as placed: the full panel or the narrow one
     Meter meter_ = Meter::None;
     int volume_percent_ = 0;
     int key_ = 0;

@@ -1,7 +1,9 @@
-// songbooth_osd_screenshots OUTDIR INSTALLATION: pictures of the on-screen display over a song
-// of INSTALLATION (the demo, made with songs longer than the display's last seconds) playing in
-// an 800 x 600 room, one state each: OUTDIR/osd_<state>.png. The installation is only read: the
-// room works on a copy of its catalogue.
+// songbooth_osd_screenshots [--display WIDTHxHEIGHT] OUTDIR INSTALLATION: pictures of the
+// on-screen display over a song of INSTALLATION (the demo, made with songs longer than the
+// display's last seconds) playing in a room on an 800 x 600 display (or the display given),
+// one state each over the video, OUTDIR/osd_<state>.png, then a volume step over each menu
+// screen, OUTDIR/osd_over_<screen>.png (on another display: OUTDIR/osd_..._<W>x<H>.png). The
+// installation is only read: the room works on a copy of its catalogue.
 
 #include "osd.h"
 #include "play_screen.h"
@@ -9,6 +11,7 @@
 #include "room.h"
 #include "room_window.h"
 #include "screen.h"
+#include "screen_tour.h"
 
 #include "catalogue/startup.h"
 #include "playback/engine.h"
@@ -47,19 +50,27 @@ struct Shot {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: songbooth_osd_screenshots OUTDIR INSTALLATION\n");
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const QSize display = room::takeDisplayOption(args);
+    if (args.size() != 2 || !display.isValid()) {
+        std::fprintf(stderr, "usage: songbooth_osd_screenshots [--display WIDTHxHEIGHT] OUTDIR INSTALLATION\n");
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir copy;
+    if (!room::prepareOffscreenDisplay(display, copy.path())) {
+        std::fprintf(stderr, "songbooth_osd_screenshots: cannot write to %s\n", qPrintable(copy.path()));
+        return 1;
+    }
     qputenv("SONGBOOTH_AUDIO", "null");
     QApplication app(argc, argv);
     ui::installFontSubstitutions();
-    const QDir out(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
+    const QDir out(QDir(args.at(0)).absolutePath());
     QDir().mkpath(out.path());
-    const QDir installation(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
+    const QDir installation(QDir(args.at(1)).absolutePath());
+    const QString suffix = room::pictureSuffix(display);
 
-    QTemporaryDir copy;
     catalogue::Installation inst;
     try {
         inst.settings = catalogue::readSettings(installation.filePath(QLatin1String(catalogue::kSettingsFile)), 3);
@@ -79,7 +90,7 @@ int main(int argc, char *argv[]) {
     room::RecordingPowerOff powerOff;
     room::RoomWindow window;
     room::Room room(window.canvas(), *inst.db, engine, notifier, powerOff, inst.settings);
-    window.show();
+    window.showOnScreen();
     room.start();
     room::Osd *osd = room.osd();
     room::Screen *menu = room.screens().show(QStringLiteral("f_main"));
@@ -106,9 +117,17 @@ int main(int argc, char *argv[]) {
         {"osd_key_own", {kF8}},
         {"osd_next_song", {}, [&] { engine.seek(engine.duration() - 10.0); }},
         {"osd_skip", {kF3}},
-        {"osd_over_menus", {kT, kUp}},
     };
     int failures = 0;
+    const auto save = [&](const QString &name) {
+        const QString file = out.filePath(name + suffix + QStringLiteral(".png"));
+        if (!window.grab().save(file)) {
+            std::fprintf(stderr, "songbooth_osd_screenshots: cannot write %s\n", qPrintable(file));
+            ++failures;
+            return;
+        }
+        std::printf("%s: %s %s\n", qPrintable(file), qPrintable(osd->actText()), qPrintable(osd->nextSongText()));
+    };
     for (const Shot &shot : shots) {
         spin(room::Osd::kShowMs + 1500, [&] { return osd->actText().isEmpty() || osd->actText() == QStringLiteral("暂停"); });
         if (shot.before) {
@@ -118,13 +137,24 @@ int main(int argc, char *argv[]) {
         for (int code : shot.keys)
             menu->pressKey(code);
         spin(600); // the picture catches up
-        const QString file = out.filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
-        if (!window.grab().save(file)) {
-            std::fprintf(stderr, "songbooth_osd_screenshots: cannot write %s\n", qPrintable(file));
+        save(QString::fromLatin1(shot.name));
+    }
+    // The menus in front, a volume step over each (the next song's band stays with the video),
+    // two songs waiting in the queue.
+    menu->pressKey(kT);
+    room.catalogue().orderSong(first->id);
+    room.catalogue().orderSong(second->id);
+    for (const room::ScreenVisit &visit : room::screenTour()) {
+        if (visit.screen == QLatin1String("f_play"))
+            continue;
+        room::Screen *screen = room::visitScreen(room, visit.screen);
+        if (!screen) {
             ++failures;
             continue;
         }
-        std::printf("%s: %s %s\n", qPrintable(file), qPrintable(osd->actText()), qPrintable(osd->nextSongText()));
+        screen->pressKey(kDown);
+        spin(300);
+        save(QStringLiteral("osd_over_") + visit.screen);
     }
     for (const QString &message : std::as_const(notifier.messages))
         std::fprintf(stderr, "message shown: %s\n", qPrintable(message));

@@ -27,10 +27,10 @@ const QColor kLightYellow(255, 255, 128);
 const QColor kWhite(255, 255, 255);
 const QColor kRed(255, 0, 0);
 const QString kSimSun = QStringLiteral("宋体");
-// The phone page's code in the title band, between the legend and the page box; its address
-// on one line under the legend.
-const PhoneCorner::Placement kPhoneCorner{QPoint(566, 3), 78, QRect(180, 63, 378, 14),
-                                          Qt::AlignRight | Qt::AlignTop, false};
+// The phone page's code in the title band, between the hint and the page box; its address on
+// two lines under the hint, right of the on-screen display's place.
+const PhoneCorner::Placement kPhoneCorner{QPoint(566, 3), 78, QRect(304, 52, 258, 27),
+                                          Qt::AlignRight | Qt::AlignTop, true};
 } // namespace
 
 PlaylistScreen::PlaylistScreen(Room &room, QWidget *canvas) : Screen(room, QStringLiteral("f_playlist"), canvas) {}

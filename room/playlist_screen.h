@@ -3,6 +3,7 @@
 // play, eight to a page. A digit marks one row; F4 moves it to the front, F6 removes it.
 
 #include "screen.h"
+#include "screen_labels.h"
 
 #include <QPointer>
 
@@ -32,6 +33,7 @@ protected:
     void load() override;
     void activate() override;
     void keyDown(int code) override;
+    QRect osdPlace() const override { return kListTitleOsdPlace; }
     // The queue changed elsewhere: the page is filled again; a marked row stays marked only
     // while it still shows the entry that was marked.
     void refresh() override;

@@ -1,4 +1,5 @@
 #include "room.h"
+#include "backdrop.h"
 #include "key_codes.h"
 #include "osd.h"
 #include "play_screen.h"
@@ -30,16 +31,28 @@ Room::Room(QWidget *canvas, catalogue::Database &db, playback::Engine &engine, N
     state_.video_hidden = true;
     engine_.set_play_state(-1);
     registerRoomScreens(screens_);
+    backdrop_ = new Backdrop(*this, canvas->window());
     osd_ = new Osd(*this, canvas->window());
 }
 
 Room::~Room() {
-    delete osd_; // it reads the room; the window it lives on may outlast the room
+    // They read the room; the window they live on may outlast the room.
+    delete osd_;
+    delete backdrop_;
     if (pointer_hidden_)
         QGuiApplication::restoreOverrideCursor();
 }
 
 Osd *Room::osd() const { return osd_; }
+
+Backdrop *Room::backdrop() const { return backdrop_; }
+
+void Room::frontChanged() {
+    if (backdrop_)
+        backdrop_->follow();
+    if (osd_)
+        osd_->arrange();
+}
 
 PlayScreen *Room::playScreen() { return qobject_cast<PlayScreen *>(screens_.screen(QStringLiteral("f_play"))); }
 
@@ -163,6 +176,7 @@ void Room::toggle_video(Screen *screen) {
     if (screen)
         screen->setFocus(Qt::OtherFocusReason);
     updatePointer();
+    frontChanged();
 }
 
 void Room::updatePointer() {

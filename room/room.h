@@ -27,6 +27,7 @@ class EngineError;
 
 namespace room {
 
+class Backdrop;
 class Osd;
 class PowerOff;
 class PlayScreen;
@@ -59,6 +60,11 @@ public:
     PlayScreen *playScreen();
     // The on-screen display over the video and the menus (osd.h).
     Osd *osd() const;
+    // The front menu screen's picture around the canvas on a wide display (backdrop.h).
+    Backdrop *backdrop() const;
+    // The menu screen in front, its picture or the video's place changed: the backdrop and
+    // the on-screen display follow.
+    void frontChanged();
 
     // Start-up: the play screen out of sight, then the welcome screen.
     void start();
@@ -128,7 +134,8 @@ private:
     PowerOff &power_off_;
     ui::ArtworkCache artwork_;
     ScreenManager screens_;
-    QPointer<Osd> osd_; // a child of the canvas's window
+    QPointer<Osd> osd_;           // a child of the canvas's window
+    QPointer<Backdrop> backdrop_; // a child of the canvas's window
     int queue_limit_;
     bool pointer_hidden_ = false;
     bool power_off_asked_ = false; // a power-off request waits for the system's answer

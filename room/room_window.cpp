@@ -1,7 +1,10 @@
 #include "room_window.h"
 #include "room.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include <xcb/xcb.h>
@@ -40,6 +43,40 @@ void prepareDisplayScaling() {
         qputenv("QT_SCALE_FACTOR", QByteArray::number(factor, 'g', 6));
     }
     xcb_disconnect(connection);
+}
+
+bool prepareOffscreenDisplay(QSize size, const QString &folder) {
+    const QString description = QDir(folder).filePath(QStringLiteral("screens.json"));
+    QFile file(description);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QStringLiteral(R"({"screens": [{"name": "room", "x": 0, "y": 0, "width": %1, "height": %2}]})")
+                   .arg(size.width())
+                   .arg(size.height())
+                   .toUtf8());
+    if (!file.flush())
+        return false;
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(description));
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(scaleFactorFor(size.width(), size.height()), 'g', 6));
+    qputenv("QT_FONT_DPI", "96");
+    return true;
+}
+
+QSize takeDisplayOption(QStringList &args) {
+    if (args.isEmpty() || args.first() != QLatin1String("--display"))
+        return {kScreenWidth, kScreenHeight};
+    static const QRegularExpression pattern(QStringLiteral("^([1-9][0-9]{2,4})x([1-9][0-9]{2,4})$"));
+    const QRegularExpressionMatch match = pattern.match(args.value(1));
+    args = args.mid(2);
+    if (!match.hasMatch())
+        return {};
+    return {match.captured(1).toInt(), match.captured(2).toInt()};
+}
+
+QString pictureSuffix(QSize display) {
+    if (display == QSize(kScreenWidth, kScreenHeight))
+        return {};
+    return QStringLiteral("_%1x%2").arg(display.width()).arg(display.height());
 }
 
 bool displayCanShowMessages() {

@@ -65,9 +65,13 @@ void Screen::markActive() { room_.state().active_screen = objectName(); }
 
 void Screen::placeFullScreen() { setGeometry(0, 0, kScreenWidth, kScreenHeight); }
 
+QRect Screen::osdPlace() const { return {QPoint(width() - kOsdPanelSize.width(), 4), kOsdPanelSize}; }
+
 void Screen::setBackground(const QString &name) {
     background_ = name;
     update();
+    if (isVisible())
+        room_.frontChanged();
 }
 
 void Screen::keyPressEvent(QKeyEvent *event) {

@@ -11,8 +11,12 @@
 //     call placeFullScreen(), setBackground("f_name") and create the controls as children
 //     of the screen), activate() (runs every time the screen comes to the front; menu
 //     screens call markActive() there) and keyDown(code) (receives room key codes, see
-//     key_codes.h; pass every key the screen does not use to commonKeys(code)).
-//  3. Add one line to room/screens.cpp: `screens.add<YourScreen>("f_name");`
+//     key_codes.h; pass every key the screen does not use to commonKeys(code)). Override
+//     osdPlace() when the top right corner of the picture is not free for the on-screen
+//     display's panel (mark the picture's legends legend_* in assets/artwork; tst_room_osd
+//     checks the panel keeps off them, the rows and the codes on every toured screen).
+//  3. Add one line to room/screens.cpp: `screens.add<YourScreen>("f_name");`, and one to
+//     room/screen_tour.cpp (the screenshots and the display tests visit the screens it lists).
 // unload() deletes every child object of the screen: hold controls in QPointer members (or
 // look them up with findChild) so that nothing dangles after an unload.
 // Whatever load/activate/keyDown throw is caught by the base class, logged and shown to the
@@ -44,6 +48,14 @@ public:
     void pressKey(int code);
     // Draws the screen's contents afresh from the catalogue (the queue changed elsewhere).
     void redraw();
+
+    // The picture whose surroundings fill a wide display around this screen (empty: black).
+    virtual QString backdropName() const { return background_; }
+    // Where on this screen the on-screen display's panel (kOsdPanelSize) may sit when the
+    // display has no room beside the canvas: a place the screen's layout keeps free of list
+    // rows, codes, page counters and legends. The top right corner unless a screen says otherwise.
+    static constexpr QSize kOsdPanelSize{300, 72};
+    virtual QRect osdPlace() const;
 
 protected:
     virtual void load() {}

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -20,6 +21,9 @@ inline constexpr std::array<int, kListRows> kListTitleTops{88, 144, 208, 272, 34
 inline constexpr std::array<int, kListRows> kListSingerTops{96, 152, 208, 280, 344, 408, 480, 536};
 inline constexpr int kListTitleLeft = 96;
 inline constexpr int kListTitleHeight = 48;
+// The list screens' title corner: the on-screen display's panel may cover the title for a
+// moment; the pictures' hints, codes and page boxes start right of it.
+inline constexpr QRect kListTitleOsdPlace{0, 4, 300, 72};
 
 // A transparent label named `name` on `parent`, text aligned by `alignment` (vertically
 // centred).

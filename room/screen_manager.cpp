@@ -49,6 +49,7 @@ Screen *ScreenManager::show(const QString &name) {
         active_ = name;
         s->activateScreen();
     }
+    room_.frontChanged();
     return s;
 }
 
@@ -66,6 +67,7 @@ void ScreenManager::unload(const QString &name) {
     s->unloadScreen();
     if (active_ == name)
         active_.clear();
+    room_.frontChanged();
 }
 
 Screen *ScreenManager::front() const {

@@ -1,20 +1,24 @@
-// songbooth_screenshots OUTDIR [INSTALLATION]: renders every room screen offscreen to
-// OUTDIR/<screen>.png, lists filled. INSTALLATION is a folder with setup.ini and ktv.db (the
-// demo); without it a small catalogue is made in a temporary folder. Two songs are ordered
+// songbooth_screenshots [--display WIDTHxHEIGHT] OUTDIR [INSTALLATION]: renders every room
+// screen offscreen to OUTDIR/<screen>.png, lists filled, as the room shows it on an 800 x 600
+// display, or on the display given (OUTDIR/<screen>_<WIDTH>x<HEIGHT>.png: the whole display,
+// the menus' backgrounds filling a wide one). INSTALLATION is a folder with setup.ini and
+// ktv.db (the demo); without it a small catalogue is made in a temporary folder. Two songs are ordered
 // for the pictures (the queue, red rows). An installation is only read: the tool works on a
 // copy of its catalogue, so a real room's queue and play counts stay as they are.
-// The phone page is shot too, as OUTDIR/phone.png at phone size, when SONGBOOTH_PHONE_BROWSER
-// names tools/phone-browser and chromium is installed (tools/screenshots sets it).
+// The phone page is shot too (at 800 x 600 only), as OUTDIR/phone.png at phone size, when
+// SONGBOOTH_PHONE_BROWSER names tools/phone-browser and chromium is installed (tools/screenshots
+// sets it).
 
 #include "ui/notifier.h"
-#include "playlist_screen.h"
 #include "power_off.h"
 #include "room.h"
 #include "room_window.h"
 #include "screen.h"
+#include "screen_tour.h"
 #include "phone/phone_server.h"
 #include "ui/fonts.h"
 
+#include "catalogue/sample_catalogue.h"
 #include "catalogue/startup.h"
 #include "playback/engine.h"
 
@@ -28,63 +32,15 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
-// One picture: the screen's name, what the room's state holds before it is shown, and the
-// keys a guest has pressed on it before the picture is taken.
-struct Shot {
-    const char *screen;
-    std::function<void(room::RoomState &)> prepare;
-    std::function<void(room::Screen &)> after = nullptr;
-};
-
-// Pinyin entry: Y (page 3, key 7) and L (page 2, key 3) typed, letter page 2 showing.
-void typeOnSearch(room::Screen &search) {
-    for (int code : {34, 34, 55, 33, 51})
-        search.pressKey(code);
-}
-
-// Queue screen: filled at once instead of after its delay, the second row marked.
-void markOnQueue(room::Screen &queue) {
-    static_cast<room::PlaylistScreen &>(queue).playlist(1);
-    queue.pressKey(50);
-}
-
-// One line per screen.
-const std::vector<Shot> kShots = {
-    {"f_welcome", nullptr},
-    {"f_main", nullptr},
-    {"f_word_count", nullptr},
-    {"f_singer", nullptr},
-    {"f_language", nullptr},
-    {"f_type", nullptr},
-    {"f_song_list", [](room::RoomState &s) { s.selection.list_mode = 7; }},
-    {"f_search", [](room::RoomState &s) { s.selection.list_mode = 2; }, typeOnSearch},
-    {"f_singer_list", [](room::RoomState &s) { s.chosen_singer_kind = 1; }},
-    {"f_playlist", nullptr, markOnQueue},
-    {"f_play", nullptr},
-};
-
 catalogue::Installation smallInstallation(const QTemporaryDir &dir) {
-    catalogue::createCatalogue(dir.filePath(QStringLiteral("ktv.db")));
+    catalogue::createSampleCatalogue(dir.filePath(QStringLiteral("ktv.db")));
     catalogue::Installation inst;
     inst.db = catalogue::Database::open(dir.filePath(QStringLiteral("ktv.db")));
     inst.settings.data_folder = dir.path();
     inst.settings.channel_mode = QStringLiteral("0");
-    const QStringList singers{QStringLiteral("张学友"), QStringLiteral("王菲"), QStringLiteral("五月天")};
-    for (int i = 0; i < singers.size(); ++i)
-        inst.db->insert(QStringLiteral("insert into singer(sg_name, sg_name_short, sg_kind, sg_picfile) values(?, '', ?, '')"),
-                        {singers[i], i + 1});
-    const QStringList titles{QStringLiteral("吻别"), QStringLiteral("红豆"), QStringLiteral("倔强"), QStringLiteral("一路上有你"),
-                             QStringLiteral("因为爱情"), QStringLiteral("Yesterday Once More"), QStringLiteral("我愿意"),
-                             QStringLiteral("突然好想你"), QStringLiteral("十年")};
-    for (int i = 0; i < titles.size(); ++i)
-        inst.db->insert(QStringLiteral("insert into song(s_name, s_name_short, s_singer, s_language, s_type, s_sing_channel, "
-                                       "s_music_channel, s_songfile, s_hit) values(?, '', ?, 1, 0, 0, 1, 'none.dat', ?)"),
-                        {titles[i], QString::number(i % 3 + 1), 100 - i});
     return inst;
 }
 
@@ -146,22 +102,31 @@ bool shootPhonePage(const phone::PhoneServer &server, const QDir &out) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: songbooth_screenshots OUTDIR [INSTALLATION]\n");
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const QSize display = room::takeDisplayOption(args);
+    if (args.isEmpty() || args.size() > 2 || !display.isValid()) {
+        std::fprintf(stderr, "usage: songbooth_screenshots [--display WIDTHxHEIGHT] OUTDIR [INSTALLATION]\n");
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir temporary;
+    if (!room::prepareOffscreenDisplay(display, temporary.path())) {
+        std::fprintf(stderr, "songbooth_screenshots: cannot write to %s\n", qPrintable(temporary.path()));
+        return 1;
+    }
     qputenv("SONGBOOTH_AUDIO", "null");
     QApplication app(argc, argv);
     ui::installFontSubstitutions();
-    const QDir out(QDir(QString::fromLocal8Bit(argv[1])).absolutePath()); // before the working folder changes
+    const QDir out(QDir(args.first()).absolutePath()); // before the working folder changes
     QDir().mkpath(out.path());
+    const QString suffix = room::pictureSuffix(display);
+    const bool plainDisplay = suffix.isEmpty();
 
-    QTemporaryDir temporary;
     catalogue::Installation inst;
     try {
-        if (argc > 2) {
-            inst = copyOfInstallation(QDir(QString::fromLocal8Bit(argv[2])).absolutePath(), temporary);
+        if (args.size() > 1) {
+            inst = copyOfInstallation(QDir(args.at(1)).absolutePath(), temporary);
         } else {
             inst = smallInstallation(temporary);
         }
@@ -175,7 +140,7 @@ int main(int argc, char *argv[]) {
     room::RecordingPowerOff powerOff;
     room::RoomWindow window;
     room::Room room(window.canvas(), *inst.db, engine, notifier, powerOff, inst.settings);
-    window.show();
+    window.showOnScreen();
     room.start();
     // The phone page on the loopback, its code on the menus with the address of a room PC.
     phone::PhoneSettings phoneSettings;
@@ -191,28 +156,27 @@ int main(int argc, char *argv[]) {
         const auto songs = room.catalogue().songList(catalogue::SongSelection{7, 0, {}, 0, {}, 0, 0});
         for (size_t i = 0; i < songs.size() && i < 2; ++i)
             room.catalogue().orderSong(songs[i].id);
-        for (const Shot &shot : kShots) {
-            const QString name = QString::fromLatin1(shot.screen);
-            if (shot.prepare)
-                shot.prepare(room.state());
-            room::Screen *screen = room.screens().show(name);
+        for (const room::ScreenVisit &visit : room::screenTour()) {
+            const QString &name = visit.screen;
+            room::Screen *screen = room::visitScreen(room, name);
             if (!screen) {
-                std::fprintf(stderr, "songbooth_screenshots: no screen %s\n", shot.screen);
+                std::fprintf(stderr, "songbooth_screenshots: no screen %s\n", qPrintable(name));
                 ++failures;
                 continue;
             }
-            if (shot.after)
-                shot.after(*screen);
             QApplication::processEvents();
-            const QString file = out.filePath(name + QStringLiteral(".png"));
-            if (!screen->grab().save(file)) {
+            const QString file = out.filePath(name + suffix + QStringLiteral(".png"));
+            // A menu as the display shows it, the backdrop around it; the play screen (kept
+            // beside the window while the menus are in front) by itself.
+            QWidget *shown = name == QLatin1String("f_play") ? static_cast<QWidget *>(screen) : &window;
+            if (!shown->grab().save(file)) {
                 std::fprintf(stderr, "songbooth_screenshots: cannot write %s\n", qPrintable(file));
                 ++failures;
                 continue;
             }
             std::printf("%s\n", qPrintable(file));
         }
-        if (!shootPhonePage(phonePage, out)) {
+        if (plainDisplay && !shootPhonePage(phonePage, out)) {
             std::fprintf(stderr, "songbooth_screenshots: the phone page could not be shot\n");
             ++failures;
         }

@@ -48,12 +48,15 @@ void SearchScreen::load() {
 
 void SearchScreen::activate() { markActive(); }
 
+QRect SearchScreen::osdPlace() const { return {QPoint(200, 0), kOsdPanelSize}; }
+
 void SearchScreen::show_letter_page(int page) {
     if (page < 1 || page > kPages)
         return;
     const QString file = QDir(room().state().working_folder).absoluteFilePath(pictureFile(isSongSearch(), page));
     QImageReader reader(file);
     picture_ = reader.read();
+    drawn_page_ = QStringLiteral("letters_%1_%2").arg(isSongSearch() ? QStringLiteral("song") : QStringLiteral("singer")).arg(page);
     if (picture_.isNull()) {
         // The installation's picture is missing or damaged: the drawn page of the same letters
         // stands in, and the guest can go on typing.
@@ -61,7 +64,7 @@ void SearchScreen::show_letter_page(int page) {
             reported_.insert(file);
             qCWarning(lcRoom).noquote() << "letter page picture" << file << "unreadable:" << reader.errorString();
         }
-        setBackground(QStringLiteral("letters_%1_%2").arg(isSongSearch() ? QStringLiteral("song") : QStringLiteral("singer")).arg(page));
+        setBackground(drawn_page_);
     } else {
         setBackground(QString());
     }

@@ -28,6 +28,10 @@ public:
     int letterPage() const { return letter_page_; }
     // Whether the page shows the installation's picture (false: the drawn page stands in).
     bool showsInstalledPicture() const { return !picture_.isNull(); }
+    // Around the installation's picture too: the drawn page of the same letters.
+    QString backdropName() const override { return drawn_page_; }
+    // Between the title and the writing box, above the prompt.
+    QRect osdPlace() const override;
 
 protected:
     void load() override;
@@ -45,6 +49,7 @@ private:
     int letter_page_ = 1;
     QPointer<QLabel> label_abc_;
     QImage picture_; // the installation's letter page; null when it could not be read
+    QString drawn_page_; // the drawn picture of the letter page shown
     QSet<QString> reported_; // unreadable pictures already logged (once per run each)
 };
 

@@ -3,6 +3,7 @@
 // framed photos with names per page. A digit shows that singer's songs in the song list.
 
 #include "screen.h"
+#include "screen_labels.h"
 
 #include <QCache>
 #include <QImage>
@@ -45,6 +46,7 @@ protected:
     void load() override;
     void activate() override;
     void keyDown(int code) override;
+    QRect osdPlace() const override { return kListTitleOsdPlace; }
 
 private:
     void clearSlots();

@@ -3,6 +3,7 @@
 // eight to a page. A digit orders the song of its row into the queue.
 
 #include "screen.h"
+#include "screen_labels.h"
 
 class QLabel;
 
@@ -26,6 +27,7 @@ protected:
     void load() override;
     void activate() override;
     void keyDown(int code) override;
+    QRect osdPlace() const override { return kListTitleOsdPlace; }
     void refresh() override { program(page_); }
 
 private:

@@ -14,6 +14,10 @@ KAI = "AR PL UKai CN"
 SANS = "Noto Sans CJK SC"
 LATIN = "DejaVu Sans"
 
+# How far the backdrop of a picture goes on past its 800 x 600 frame on each side: a display wider
+# (or taller) than 4:3 shows it around the picture, the frame's contents staying in the middle.
+SIDE = 400
+
 NEON = ["#ff3cc7", "#27e0ff", "#ffc83d", "#a57bff", "#3dffa8", "#ff7a3d", "#ff5e7e", "#4d8bff"]
 
 
@@ -57,13 +61,13 @@ def glow_defs(prefix, colour):
 
 
 def lounge_defs():
-    d = ('<linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">'
+    d = ('<linearGradient id="sky" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="0" y2="600">'
          '<stop offset="0" stop-color="#0a0322"/><stop offset="0.55" stop-color="#1c0a46"/>'
          '<stop offset="1" stop-color="#08103a"/></linearGradient>\n'
          '<linearGradient id="beam" x1="0" y1="0" x2="0" y2="1">'
          '<stop offset="0" stop-color="#ffffff" stop-opacity="0.16"/>'
          '<stop offset="1" stop-color="#ffffff" stop-opacity="0"/></linearGradient>\n'
-         '<linearGradient id="floor" x1="0" y1="0" x2="0" y2="1">'
+         '<linearGradient id="floor" gradientUnits="userSpaceOnUse" x1="0" y1="430" x2="0" y2="600">'
          '<stop offset="0" stop-color="#2a0d5c" stop-opacity="0"/>'
          '<stop offset="1" stop-color="#3b0f6e" stop-opacity="0.7"/></linearGradient>\n'
          '<linearGradient id="panel" x1="0" y1="0" x2="0" y2="1">'
@@ -85,9 +89,10 @@ def lounge_defs():
 
 
 def lounge(seed, width=800, height=600, beams=True):
-    """The common backdrop: gradient sky, two coloured glows, light beams, stars, floor."""
+    """The common backdrop: gradient sky, two coloured glows, light beams, stars, floor. Sky, stars
+    and floor go on SIDE past the frame, for displays wider or taller than the picture."""
     rnd = random.Random(seed)
-    out = f'<rect width="{width}" height="{height}" fill="url(#sky)"/>\n'
+    out = f'<rect x="{-SIDE}" y="{-SIDE}" width="{width + 2 * SIDE}" height="{height + 2 * SIDE}" fill="url(#sky)"/>\n'
     out += '<ellipse cx="120" cy="80" rx="360" ry="260" fill="url(#glowPink)"/>\n'
     out += '<ellipse cx="700" cy="520" rx="380" ry="280" fill="url(#glowCyan)"/>\n'
     if beams:
@@ -97,8 +102,18 @@ def lounge(seed, width=800, height=600, beams=True):
     for _ in range(70):
         x, y, r = rnd.uniform(0, width), rnd.uniform(0, height * 0.8), rnd.choice((0.7, 1.0, 1.4, 2.0))
         out += f'<circle cx="{x:.1f}" cy="{y:.1f}" r="{r}" fill="#ffffff" fill-opacity="{rnd.uniform(0.25, 0.8):.2f}"/>\n'
-    out += f'<rect x="0" y="{height - 170}" width="{width}" height="170" fill="url(#floor)"/>\n'
+    side = random.Random(seed + 1000)  # the stars beside the frame leave those inside as they were
+    for left in (-SIDE, width):
+        for _ in range(36):
+            x, y, r = side.uniform(left + 3, left + SIDE - 3), side.uniform(0, height * 0.8), side.choice((0.7, 1.0, 1.4, 2.0))
+            out += f'<circle cx="{x:.1f}" cy="{y:.1f}" r="{r}" fill="#ffffff" fill-opacity="{side.uniform(0.25, 0.8):.2f}"/>\n'
+    out += f'<rect x="{-SIDE}" y="{height - 170}" width="{width + 2 * SIDE}" height="{170 + SIDE}" fill="url(#floor)"/>\n'
     return out
+
+
+def legend(name, body):
+    """Marks a legend (what the keys do, the page): the program keeps the on-screen display off it."""
+    return f'<g id="legend_{name}">\n{body}</g>\n'
 
 
 def key_strip():
@@ -109,7 +124,7 @@ def key_strip():
         out += text(x, 583, key, 14, "#27e0ff", LATIN)
         out += text(x + (26 if len(key) > 1 else 16), 583, label, 15, "#e9dcff", SANS, weight="normal")
         x += 106
-    return out
+    return legend("keys", out)
 
 
 def badge(cx, cy, r, digit, colour_index):
@@ -193,7 +208,7 @@ def header(title, subtitle, colour):
     out = neon_text(400, 78, title, 50, colour, KAI, "middle")
     out += f'<path d="M190,98 H610" stroke="{colour}" stroke-width="2" stroke-opacity="0.8"/>\n'
     out += f'<path d="M150,98 H650" stroke="{colour}" stroke-width="6" stroke-opacity="0.15"/>\n'
-    out += text(400, 128, subtitle, 20, "#d9c9ff", SANS, "middle", weight="normal")
+    out += legend("hint", text(400, 128, subtitle, 20, "#d9c9ff", SANS, "middle", weight="normal"))
     return out
 
 

@@ -1,4 +1,5 @@
-"""The on-screen display's panels: the act panel (volume, version, pause, key, skip) and the
+"""The on-screen display's panels: the act panel (volume, version, pause, key, skip), its narrow
+form for the space beside the menus on a wide display, and the
 "next song" band. The program draws their texts, bar and key meter; these give the frame."""
 from kit import NEON, svg, write
 
@@ -10,7 +11,7 @@ def panel(name, width, height, colour):
             f'<linearGradient id="shine" x1="0" y1="0" x2="0" y2="1">'
             f'<stop offset="0" stop-color="#ffffff" stop-opacity="0.18"/>'
             f'<stop offset="1" stop-color="#ffffff" stop-opacity="0"/></linearGradient>\n')
-    r = height // 4
+    r = min(width, height) // 4
     body = ""
     # A soft neon halo, then the glass panel, its shine and a bright edge.
     for grow, opacity in ((5, 0.10), (3, 0.22), (1.5, 0.45)):
@@ -27,4 +28,5 @@ def panel(name, width, height, colour):
 
 def make_osd():
     panel("osd_panel.svg", 300, 72, NEON[1])
+    panel("osd_panel_side.svg", 116, 150, NEON[1])  # beside the menus on a wide display
     panel("osd_next.svg", 300, 48, NEON[2])

@@ -1,14 +1,16 @@
 """Welcome pictures, logos, list backgrounds, singer frames and the letter pages."""
-from kit import NEON, SERIF, KAI, SANS, LATIN, text, neon_text, lounge, lounge_defs, badge, svg, write, icon_mic, icon_note
+from kit import NEON, SERIF, KAI, SANS, LATIN, SIDE, legend, text, neon_text, lounge, lounge_defs, badge, svg, write, icon_mic, icon_note
 
 ROW_TOPS = (88, 144, 208, 272, 344, 408, 472, 536)
 SLOT_LEFTS = (0, 201, 402, 603)
 SLOT_TOPS = (93, 344)
 
 
-def equaliser(x0, baseline, count, step, heights, colour):
-    out = f'<linearGradient id="eq" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="{colour}"/>' \
-          f'<stop offset="1" stop-color="{colour}" stop-opacity="0.1"/></linearGradient>\n'
+def equaliser(x0, baseline, count, step, heights, colour, gradient=True):
+    out = ""
+    if gradient:  # the bars' fill, defined once per picture
+        out += f'<linearGradient id="eq" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="{colour}"/>' \
+               f'<stop offset="1" stop-color="{colour}" stop-opacity="0.1"/></linearGradient>\n'
     for i in range(count):
         h = heights[i % len(heights)]
         out += f'<rect x="{x0 + i * step}" y="{baseline - h}" width="{step - 4}" height="{h}" rx="2" fill="url(#eq)"/>\n'
@@ -25,8 +27,12 @@ def welcome():
     body += icon_mic(95, 390, 2.0, "#ff3cc7") + icon_mic(705, 390, 2.0, "#a57bff")
     body += '<rect x="210" y="408" width="380" height="58" rx="29" fill="url(#strip)" stroke="#27e0ff" stroke-width="2"/>\n'
     body += '<rect x="204" y="402" width="392" height="70" rx="35" fill="none" stroke="#27e0ff" stroke-opacity="0.2" stroke-width="8"/>\n'
-    body += text(400, 447, "按任意数字键开始点歌", 30, "#ffffff", SERIF, "middle")
-    body += equaliser(40, 590, 36, 20, (30, 55, 80, 45, 95, 60, 25, 70, 40, 85, 50, 35), "#a57bff")
+    body += legend("prompt", text(400, 447, "按任意数字键开始点歌", 30, "#ffffff", SERIF, "middle"))
+    heights = (30, 55, 80, 45, 95, 60, 25, 70, 40, 85, 50, 35)
+    body += equaliser(40, 590, 36, 20, heights, "#a57bff")
+    # On a wide display the equaliser runs on to the edges, outside the frame.
+    body += equaliser(-SIDE, 590, SIDE // 20, 20, heights[4:] + heights[:4], "#a57bff", False)
+    body += equaliser(800, 590, SIDE // 20, 20, heights[7:] + heights[:7], "#a57bff", False)
     write("f_welcome.svg", svg(800, 600, body, lounge_defs()))
 
 
@@ -68,9 +74,12 @@ def admin_decor():
     write("admin_decor.svg", svg(52, 42, body))
 
 
-def list_header(title, hint, colour):
+def list_header(title, hints, colour):
+    """The title on the left, where the on-screen display's panel may cover it for a moment; the
+    hint (one or two lines) right of the panel's place; the page box on the right."""
     out = neon_text(40, 62, title, 36, colour, KAI)
-    out += text(230, 58, hint, 17, "#cbb8ff", SANS, weight="normal")
+    tops = (58,) if len(hints) == 1 else (26, 47)
+    out += legend("hint", "".join(text(304, top, hint, 15, "#cbb8ff", SANS, weight="normal") for top, hint in zip(tops, hints)))
     out += '<rect x="650" y="26" width="144" height="46" rx="23" fill="#0c0426" fill-opacity="0.85" stroke="#ffff80" stroke-opacity="0.6"/>\n'
     return out
 
@@ -85,12 +94,13 @@ def list_rows():
     return out
 
 
-def song_list(name, title, hint, colour, seed):
-    defs = lounge_defs() + ('<linearGradient id="calm" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#05020f" '
-                            'stop-opacity="0.55"/><stop offset="1" stop-color="#05020f" stop-opacity="0.75"/></linearGradient>\n')
+def song_list(name, title, hints, colour, seed):
+    defs = lounge_defs() + ('<linearGradient id="calm" gradientUnits="userSpaceOnUse" x1="0" y1="80" x2="0" y2="600">'
+                            '<stop offset="0" stop-color="#05020f" stop-opacity="0.55"/>'
+                            '<stop offset="1" stop-color="#05020f" stop-opacity="0.75"/></linearGradient>\n')
     body = lounge(seed, beams=False)
-    body += '<rect x="0" y="80" width="800" height="520" fill="url(#calm)"/>\n'
-    body += list_header(title, hint, colour) + list_rows()
+    body += f'<rect x="{-SIDE}" y="80" width="{800 + 2 * SIDE}" height="{520 + SIDE}" fill="url(#calm)"/>\n'
+    body += list_header(title, hints, colour) + list_rows()
     write(name, svg(800, 600, body, defs))
 
 
@@ -138,7 +148,7 @@ def singer_frames():
 
 def singer_list():
     body = lounge(21, beams=False)
-    body += list_header("歌星列表", "按 1 - 8 选择歌星 · PgUp / PgDn 翻页 · 0 返回", "#a57bff")
+    body += list_header("歌星列表", ("按 1 - 8 选择歌星 · PgUp / PgDn 翻页 · 0 返回",), "#a57bff")
     for row, top in enumerate(SLOT_TOPS):
         for col, left in enumerate(SLOT_LEFTS):
             width = 197 if col == 3 else 201
@@ -168,9 +178,9 @@ def letters(kind, page):
     prompt = "请输入歌名拼音首字母" if song else "请输入歌星姓名拼音首字母"
     body = lounge(30 + page + (0 if song else 10), beams=False)
     body += neon_text(40, 62, title, 40, colour, KAI)
-    body += text(40, 124, prompt, 26 if song else 23, "#ffffff", SERIF)
-    body += text(40, 156, "例如「月亮代表我的心」输入 YLDBWDX" if song else "例如「邓丽君」输入 DLJ", 16, "#cbb8ff", SANS,
-                 weight="normal")
+    body += legend("prompt", text(40, 124, prompt, 26 if song else 23, "#ffffff", SERIF)
+                   + text(40, 156, "例如「月亮代表我的心」输入 YLDBWDX" if song else "例如「邓丽君」输入 DLJ", 16,
+                          "#cbb8ff", SANS, weight="normal"))
     # The writing line: a light box where the typed letters stand in blue.
     body += f'<rect x="500" y="70" width="273" height="85" rx="14" fill="none" stroke="{colour}" stroke-opacity="0.25" stroke-width="8"/>\n'
     body += f'<rect x="504" y="74" width="265" height="77" rx="11" fill="#f2f5ff" stroke="{colour}" stroke-width="2.5"/>\n'
@@ -182,7 +192,7 @@ def letters(kind, page):
         body += (f'<rect x="{x}" y="176" width="104" height="34" rx="17" fill="{colour if active else "#1b0b40"}" '
                  f'fill-opacity="{0.9 if active else 0.8}" stroke="{colour}" stroke-opacity="0.7"/>\n')
         body += text(x + 52, 200, span, 18, "#1a0638" if active else "#cbb8ff", LATIN, "middle")
-    body += text(600, 200, f"第 {page} / 3 页", 18, "#ffffff", SANS, weight="normal")
+    body += legend("page", text(600, 200, f"第 {page} / 3 页", 18, "#ffffff", SANS, weight="normal"))
     # Keys 1 to 9 as a phone-style pad.
     letters_here = LETTER_PAGES[page - 1]
     for key in range(1, 10):
@@ -198,10 +208,11 @@ def letters(kind, page):
         else:
             body += f'<rect x="{x}" y="{y}" width="150" height="92" rx="16" fill="#0c0426" fill-opacity="0.5" stroke="#5a4a8a" stroke-opacity="0.5"/>\n'
     # Hints.
-    body += '<rect x="20" y="562" width="760" height="30" rx="15" fill="url(#strip)" stroke="#7a4dff" stroke-opacity="0.55"/>\n'
+    keys = '<rect x="20" y="562" width="760" height="30" rx="15" fill="url(#strip)" stroke="#7a4dff" stroke-opacity="0.55"/>\n'
     for x, key, label in ((70, "PgUp / PgDn", "翻页"), (330, "Enter", "确定"), (520, "0", "返回"), (640, "F4", "已点")):
-        body += text(x, 583, key, 15, "#27e0ff", LATIN)
-        body += text(x + 14 + len(key) * 9.6, 583, label, 16, "#e9dcff", SANS, weight="normal")
+        keys += text(x, 583, key, 15, "#27e0ff", LATIN)
+        keys += text(x + 14 + len(key) * 9.6, 583, label, 16, "#e9dcff", SANS, weight="normal")
+    body += legend("keys", keys)
     write(f"letters_{kind}_{page}.svg", svg(800, 600, body, lounge_defs()))
 
 
@@ -211,8 +222,9 @@ def make_screens():
     logo("logo.svg", 126, 101)
     logo("fullscreen_logo.svg", 128, 103)
     admin_decor()
-    song_list("f_song_list.svg", "歌曲列表", "按 1 - 8 点歌 · PgUp / PgDn 翻页 · 0 返回", "#ffc83d", 40)
-    song_list("f_playlist.svg", "已点歌曲", "数字键选歌 · F4 优先 · F6 删除 · 0 返回", "#3dffa8", 41)
+    song_list("f_song_list.svg", "歌曲列表", ("按 1 - 8 点歌 · PgUp / PgDn 翻页 · 0 返回",), "#ffc83d", 40)
+    # Two short lines: the phone page's address goes under them, its code beside them.
+    song_list("f_playlist.svg", "已点歌曲", ("数字键选歌 · 0 返回", "F4 优先 · F6 删除"), "#3dffa8", 41)
     singer_frames()
     singer_list()
     silhouette()

@@ -96,17 +96,8 @@ void RoomVideoTest::eachSongFillsTheDisplayByItsShape() {
 // A 1920 x 1080 screen, and the program scaled up to it as the room program scales itself.
 int main(int argc, char *argv[]) {
     QTemporaryDir settings;
-    const QString screens = settings.filePath(QStringLiteral("screens.json"));
-    QFile file(screens);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!room::prepareOffscreenDisplay(kDisplay, settings.path()))
         return 1;
-    file.write(QStringLiteral(R"({"screens": [{"name": "room", "x": 0, "y": 0, "width": %1, "height": %2}]})")
-                   .arg(kDisplay.width())
-                   .arg(kDisplay.height())
-                   .toUtf8());
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens));
-    qputenv("QT_SCALE_FACTOR", QByteArray::number(room::scaleFactorFor(kDisplay.width(), kDisplay.height())));
     QApplication app(argc, argv);
     RoomVideoTest test;
     return QTest::qExec(&test, argc, argv);
