@@ -132,7 +132,7 @@ void ImportWindow::Command_import_Click() {
     import_->setEnabled(false);
     QProgressDialog progress(QStringLiteral("正在导入歌曲..."), QStringLiteral("取消"), 0, 0, this);
     progress.setObjectName(QStringLiteral("import_progress"));
-    // Application-modal: nothing else in this program writes while the import runs.
+    // Application-modal: the staff cannot start other work while the import runs.
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(300);
     catalogue::SongImport import(ctx_.catalogue.database(), ctx_.pinyin);

@@ -1,17 +1,15 @@
 #pragma once
 // The picture-folder scan: a singer for every ".jpg" picture (any case) directly in the
 // picture folder whose base name (the part before the first ".") names no singer yet. The
-// inserts are committed in short chunks with a pause after each, so that a room writing to the
-// same catalogue gets its turn within a fraction of a second (one transaction for 10,000
-// pictures would hold every room's orders up for the whole scan). A cancelled or failed scan
+// inserts are committed in short chunks (catalogue/chunked_write.h), so that a room writing to
+// the same catalogue gets its turn within a fraction of a second. A cancelled or failed scan
 // takes out every singer it added: the catalogue is left as it was.
 
 #include "catalogue/admin_catalogue.h"
+#include "catalogue/chunked_write.h"
 #include "catalogue/pinyin.h"
 
 #include <QString>
-
-#include <functional>
 
 namespace admin {
 
@@ -26,8 +24,8 @@ QString singerNameOfPicture(const QString &fileName);
 
 class PictureScan {
 public:
-    // Called after each file with (files done, files in all); returning false cancels.
-    using Progress = std::function<bool(int done, int total)>;
+    // Called between chunks with (files done, files in all); returning false cancels.
+    using Progress = catalogue::ChunkProgress;
 
     PictureScan(catalogue::AdminCatalogue &catalogue, catalogue::PinyinAbbreviator &pinyin)
         : catalogue_(catalogue), pinyin_(pinyin) {}
@@ -35,14 +33,12 @@ public:
     // A folder that does not exist adds nothing. Throws DbError after rolling back.
     ScanOutcome run(const QString &pictureFolder, const Progress &progress = {});
 
-private:
-    // A chunk ends after this many singers or milliseconds; the next starts after the pause.
-    static constexpr int kChunkRows = 400;
-    static constexpr int kChunkMs = 40;
-    static constexpr int kPauseMs = 30;
+    void setChunkLimits(const catalogue::ChunkLimits &limits) { limits_ = limits; }
 
+private:
     catalogue::AdminCatalogue &catalogue_;
     catalogue::PinyinAbbreviator &pinyin_;
+    catalogue::ChunkLimits limits_;
 };
 
 } // namespace admin

@@ -32,16 +32,16 @@ void SingerForm::Command_autoadd_Click() {
     autoadd_->setEnabled(false);
     QProgressDialog progress(QStringLiteral("正在从图片目录添加歌星..."), QStringLiteral("取消"), 0, 0, this);
     progress.setObjectName(QStringLiteral("scan_progress"));
-    // Application-modal: nothing else in this program writes while the scan runs.
+    // Application-modal: the staff cannot start other work while the scan runs.
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(500);
     PictureScan scan(ctx_.catalogue, ctx_.pinyin);
     ctx_.guarded([&] {
+        // Called between chunks only: the events the dialog lets through (a loudness result
+        // coming in) are written outside the scan's transactions, and Cancel leaves them be.
         const ScanOutcome outcome = scan.run(ctx_.state.pictureFolder(), [&](int done, int total) {
-            if (done % 64 == 0 || done == total) {
-                progress.setMaximum(total);
-                progress.setValue(done);
-            }
+            progress.setMaximum(total);
+            progress.setValue(done);
             return !progress.wasCanceled();
         });
         if (outcome.cancelled)

@@ -6,11 +6,10 @@
 #include "songs.h"
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QThread>
 
 #include <algorithm>
 
@@ -173,50 +172,23 @@ ImportSummary SongImport::importFolder(const QString &dataFolder, const QString 
     if (progress && !progress(0, total))
         return cancelledSummary(summary);
 
-    bool open = false;
-    QElapsedTimer chunkClock;
-    int inChunk = 0;
-    try {
-        for (int i = 0; i < total; ++i) {
-            const QString &relative = found.relative[i];
-            if (import.has(relative)) {
-                ++summary.skipped;
-            } else {
-                if (!open && write) {
-                    db_.begin();
-                    open = true;
-                    chunkClock.start();
-                    inChunk = 0;
-                }
-                import.add(relative, summary);
-                ++inChunk;
-            }
-            const bool chunkFull = open && (inChunk >= chunk_rows_ || chunkClock.elapsed() >= chunk_ms_);
-            if (chunkFull) {
-                db_.commit();
-                open = false;
-                QThread::msleep(pause_ms_); // another writer's turn
-            }
-            if (progress && (chunkFull || (!open && (i + 1) % 256 == 0)) && !progress(i + 1, total)) {
-                import.undo();
-                qCInfo(lcCatalogue) << "song import cancelled after" << i + 1 << "of" << total << "files; nothing kept";
-                return cancelledSummary(summary);
-            }
-        }
-        if (open)
-            db_.commit();
-    } catch (...) {
-        if (open)
-            db_.rollback();
-        try {
-            import.undo();
-        } catch (const DbError &e) {
-            qCWarning(lcCatalogue) << "the failed song import could not remove what it added:" << e.message();
-        }
-        throw;
+    ChunkedWork work;
+    work.total = total;
+    work.wanted = [&](int i) {
+        if (!import.has(found.relative[i]))
+            return true;
+        ++summary.skipped;
+        return false;
+    };
+    work.write = [&](int i) { import.add(found.relative[i], summary); };
+    work.undo = [&] { import.undo(); };
+    if (!write) { // a dry run writes nothing, so it needs no chunks
+        for (int i = 0; i < total; ++i)
+            if (work.wanted(i))
+                work.write(i);
+    } else if (!writeInChunks(db_, work, limits_, progress)) {
+        return cancelledSummary(summary);
     }
-    if (progress)
-        progress(total, total);
     qCInfo(lcCatalogue) << (write ? "song import added" : "a song import would add") << summary.added << "songs and" << summary.singers_added << "singers;"
                         << summary.skipped << "files were in the catalogue already";
     return summary;

@@ -3,14 +3,12 @@
 // .mpg .mpeg, any case) under the folder that the catalogue does not name yet, its title and
 // singers read from the file name (song_names.h), new singers made on the way.
 //
-// The work is committed in short chunks (a few hundredths of a second or a few hundred songs)
-// with a pause after each, so that a room writing to the same catalogue gets its turn soon:
-// a waiting writer retries on its own clock, and one that keeps missing the short moments
-// between two chunks would wait for the whole import. An import that is cancelled or fails
-// removes every row it added, so it still counts as all or nothing. File names that are no
-// UTF-8 are mended first (import_files.h). A dry run changes nothing and says what an import
-// would do.
+// The work is committed in short chunks (chunked_write.h), so that a room writing to the same
+// catalogue gets its turn soon; an import that is cancelled or fails removes every row it
+// added, so it still counts as all or nothing. File names that are no UTF-8 are mended first
+// (import_files.h). A dry run changes nothing and says what an import would do.
 
+#include "chunked_write.h"
 #include "database.h"
 #include "import_files.h"
 #include "pinyin.h"
@@ -49,8 +47,9 @@ public:
 
 class SongImport {
 public:
-    // Called between chunks with (files done, files in all); returning false cancels.
-    using Progress = std::function<bool(int done, int total)>;
+    // Called before the first chunk and between chunks with (files done, files in all);
+    // returning false cancels.
+    using Progress = ChunkProgress;
 
     SongImport(Database &db, PinyinAbbreviator &pinyin) : db_(db), pinyin_(pinyin) {}
 
@@ -66,25 +65,14 @@ public:
     // nothing and writes nothing.
     ImportSummary dryRun(const QString &dataFolder, const QString &folder);
 
-    // A chunk ends after `rows` songs or `milliseconds`, whichever comes first; the next one
-    // starts `pauseMilliseconds` later.
-    void setChunkLimits(int rows, int milliseconds, int pauseMilliseconds = 30) {
-        chunk_rows_ = rows;
-        chunk_ms_ = milliseconds;
-        pause_ms_ = pauseMilliseconds;
-    }
+    void setChunkLimits(const ChunkLimits &limits) { limits_ = limits; }
 
 private:
     ImportSummary importFolder(const QString &dataFolder, const QString &folder, const Progress &progress, bool write);
 
     Database &db_;
     PinyinAbbreviator &pinyin_;
-    // The writer's turn: chunks of 40 ms and pauses of 30 ms do not keep step with the
-    // 100 ms between a waiting SQLite writer's later tries, so one of them soon falls into
-    // a pause.
-    int chunk_rows_ = 400;
-    int chunk_ms_ = 40;
-    int pause_ms_ = 30;
+    ChunkLimits limits_;
 };
 
 } // namespace catalogue

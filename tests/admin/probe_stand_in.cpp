@@ -10,6 +10,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+// In a sanitizer build the crash below must stay a crash (death by SIGSEGV), as a real
+// decoder's is, rather than AddressSanitizer's report and exit code 1. A build without the
+// sanitizer never calls this.
+extern "C" const char *__asan_default_options() { return "handle_segv=0"; }
+
 int main() {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore); // the crash below is expected: no core file

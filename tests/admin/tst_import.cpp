@@ -5,6 +5,8 @@
 #include "admin/commands.h"
 #include "admin/import_window.h"
 #include "admin/singer_form.h"
+#include "admin/picture_scan.h"
+#include "catalogue/loudness_store.h"
 #include "catalogue/room_catalogue.h"
 #include "catalogue/song_import.h"
 #include "catalogue/song_names.h"
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QStringEncoder>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QTextStream>
 #include <QThread>
@@ -33,33 +36,40 @@
 
 namespace {
 
-// The room's side of the catalogue on a connection of its own, in a thread of its own:
-// orders a song and takes it off the queue again, over and over, until told to stop. A few
-// milliseconds pass between two rounds (a room writes a few times a minute, not without end;
-// a writer that never lets go of the catalogue would starve any other writer, the import too).
+// The room's side of the catalogue on a connection of its own, in a thread of its own, on a
+// clock of its own: a guest orders a song every 50 ms, and every fourth order the room skips
+// to the next song (the queue's head is taken off and its play count raised), until told to
+// stop. Each write waits for the catalogue as the room's do (the busy timeout).
 class RoomWriter : public QThread {
 public:
     RoomWriter(QString file, qint64 songId) : file_(std::move(file)), song_(songId) {}
     std::atomic<bool> stop{false};
-    std::atomic<int> writes{0};
+    std::atomic<int> orders{0};
+    std::atomic<int> skips{0};
     std::atomic<int> failures{0};
-    QSemaphore wrote;
     QString firstError;
 
 protected:
     void run() override {
         auto db = catalogue::Database::open(file_);
         catalogue::RoomCatalogue room(*db);
+        QDeadlineTimer next(0);
         while (!stop) {
+            QThread::msleep(quint64(std::max<qint64>(next.remainingTime(), 0)));
+            next = QDeadlineTimer(50);
             try {
-                room.removeFromQueue(room.orderSong(song_));
-                ++writes;
-                wrote.release();
+                room.orderSong(song_);
+                if (++orders % 4 == 0) {
+                    if (const auto head = room.queueHead()) {
+                        room.removeFromQueue(head->queue_id);
+                        room.raiseHit(head->song.id);
+                        ++skips;
+                    }
+                }
             } catch (const catalogue::DbError &e) {
                 if (failures++ == 0)
                     firstError = e.message();
             }
-            QThread::msleep(5);
         }
     }
 
@@ -382,58 +392,87 @@ private slots:
             QVERIFY2(files.contains(rawFileContent(fx, "new/" + file).mid(4)), file.constData());
     }
 
+    // A cancelled long write (an import, the picture-folder scan) takes out what it added and
+    // nothing else: a loudness measurement the staff program stores while the write shows its
+    // progress (the progress dialog lets the loudness run's results in) is kept.
+    void cancelLeavesTheCatalogueAsItWas_data() {
+        QTest::addColumn<bool>("import");
+        QTest::newRow("song import") << true;
+        QTest::newRow("picture-folder scan") << false;
+    }
     void cancelLeavesTheCatalogueAsItWas() {
+        QFETCH(bool, import);
         AdminFixture fx;
-        fx.addSinger(QStringLiteral("刀郎"));
-        for (int i = 0; i < 40; ++i)
+        const qint64 measured = fx.addSong(QString::number(fx.addSinger(QStringLiteral("刀郎"))), QStringLiteral("测过的歌"), 0,
+                                           QStringLiteral("测过的歌.dat"));
+        for (int i = 0; i < 40; ++i) {
             fx.writeFile(QStringLiteral("new/歌手%1-歌%1.dat").arg(i), QByteArray());
-        catalogue::SongImport import(fx.db(), fx.context().pinyin);
-        import.setChunkLimits(5, 60000);
-        int calls = 0;
-        const auto summary = import.run(fx.dataFolder(), fx.dataFolder(), [&](int done, int) {
-            ++calls;
-            return done < 20; // cancelled after some chunks were committed
-        });
-        QVERIFY(summary.cancelled);
-        QVERIFY(calls > 2);
-        QCOMPARE(count(fx, QStringLiteral("song")), 0);
-        QCOMPARE(count(fx, QStringLiteral("singer")), 1);
-        QCOMPARE(count(fx, QStringLiteral("song_singer")), 0);
+            fx.writeFile(QStringLiteral("pic/歌星%1.jpg").arg(i), QByteArray());
+        }
+        catalogue::LoudnessStore loudness(fx.db());
+        const QList<int> before{count(fx, QStringLiteral("song")), count(fx, QStringLiteral("singer")),
+                                count(fx, QStringLiteral("song_singer"))};
+        const auto progress = [&](int done, int) {
+            if (done < 13)
+                return true; // two chunks committed, the third begun
+            // The dialog lets a loudness result in, and the staff presses Cancel.
+            loudness.record(measured, QStringLiteral("测过的歌.dat"), -20.5);
+            return false;
+        };
+        const catalogue::ChunkLimits chunksOfFive{5, 60000};
+        bool cancelled = false;
+        if (import) {
+            catalogue::SongImport songImport(fx.db(), fx.context().pinyin);
+            songImport.setChunkLimits(chunksOfFive);
+            cancelled = songImport.run(fx.dataFolder(), fx.dataFolder(), progress).cancelled;
+        } else {
+            admin::PictureScan scan(fx.catalogue(), fx.context().pinyin);
+            scan.setChunkLimits(chunksOfFive);
+            cancelled = scan.run(fx.pictureFolder(), progress).cancelled;
+        }
+        QVERIFY(cancelled);
+        const QList<int> after{count(fx, QStringLiteral("song")), count(fx, QStringLiteral("singer")),
+                               count(fx, QStringLiteral("song_singer"))};
+        QCOMPARE(after, before);
+        QCOMPARE(loudness.measurement(measured), std::optional<std::optional<double>>(-20.5));
     }
 
+    // The room orders a song every 50 ms on its own clock, and every fourth time skips to the
+    // next one, on a connection and a thread of its own, while an import of 1,200 files runs:
+    // the room's writes go through between the import's chunks, not after the whole import.
     void theRoomOrdersSongsWhileAnImportRuns() {
         AdminFixture fx;
         const qint64 song = fx.addSong(QStringLiteral("1"), QStringLiteral("点播的歌"));
-        for (int i = 0; i < 600; ++i)
-            fx.writeFile(QStringLiteral("new/%1/歌手%2-歌%1.vob").arg(i).arg(i % 50), QByteArray());
-        for (int i = 0; i < 50; ++i)
-            fx.writeFile(QStringLiteral("new/歌手%1-歌%1.vob").arg(i), QByteArray());
+        for (int i = 0; i < 1200; ++i)
+            fx.writeFile(QStringLiteral("new/%1/歌手%2-歌%3.vob").arg(i / 100).arg(i % 50).arg(i), QByteArray());
         RoomWriter room(fx.folder() + QStringLiteral("/ktv.db"), song);
         room.start();
         const auto stopRoomAnyway = qScopeGuard([&] { // also when a check fails or the import throws
             room.stop = true;
             room.wait();
         });
-        QVERIFY(room.wrote.tryAcquire(1, 10000)); // the room is writing
+        QTRY_VERIFY_WITH_TIMEOUT(room.orders > 0, 10000); // the room is writing
         catalogue::SongImport import(fx.db(), fx.context().pinyin);
-        import.setChunkLimits(50, 100);
-        int chunks = 0;
-        bool roomKeptUp = true;
-        const auto summary = import.run(fx.dataFolder(), fx.dataFolder(), [&](int, int) {
-            ++chunks;
-            // Between two chunks the room's next write goes through without waiting for the import.
-            room.wrote.acquire(room.wrote.available());
-            roomKeptUp = roomKeptUp && room.wrote.tryAcquire(1, 10000);
+        import.setChunkLimits({50, 100});
+        int reports = 0, ordersBefore = 0, ordersDuring = 0;
+        const auto summary = import.run(fx.dataFolder(), fx.dataFolder(), [&](int done, int) {
+            if (done == 0) // the files are found: the writing begins
+                ordersBefore = room.orders;
+            ordersDuring = room.orders - ordersBefore;
+            ++reports; // one after each chunk
             return true;
         });
         room.stop = true;
         room.wait();
         QVERIFY2(room.failures == 0, qPrintable(room.firstError));
-        QVERIFY(roomKeptUp);
-        QVERIFY(chunks > 10);
-        QCOMPARE(summary.added, 650);
-        QCOMPARE(count(fx, QStringLiteral("song")), 651);
-        QCOMPARE(count(fx, QStringLiteral("vod")), 0);
+        QVERIFY(reports > 20);
+        // About one order goes through in each pause between two chunks (31-35 in 24 chunks
+        // measured); without the pauses the room got 0 or 1 in before the import ended.
+        QVERIFY2(ordersDuring >= reports / 2,
+                 qPrintable(QStringLiteral("%1 orders while %2 chunks were written").arg(ordersDuring).arg(reports)));
+        QCOMPARE(summary.added, 1200);
+        QCOMPARE(count(fx, QStringLiteral("song")), 1201);
+        QCOMPARE(count(fx, QStringLiteral("vod")), room.orders - room.skips);
     }
 
     void commandImportsAndSaysWhatItDid() {
