@@ -38,6 +38,12 @@ public:
     // tables with keys (song, singer, vod); SQLite reports the key by itself.
     QString insertReturningKey(const QString &insert) const;
 
+    // The number a text expression writes as the program reads ids (QString::toLongLong):
+    // decimal digits with an optional sign, blanks around; NULL for any other text.
+    QString integerOf(const QString &text) const;
+    // Where the first "," of a text expression is (1-based), 0 when it holds none.
+    QString commaPosition(const QString &text) const;
+
     // The statement that reads the catalogue's schema version (one integer).
     QString schemaVersionQuery() const;
     // The statement that prefixes a query to show its plan.

@@ -215,8 +215,8 @@ void phoneSearches(Database &fileDb, Database &serverDb) {
     PhoneCatalogue serverPhone(serverDb);
     const auto ids = [](const SongPage &page) {
         QList<qint64> out;
-        for (const Song &song : page.songs)
-            out << song.id;
+        for (const ListedSong &listed : page.songs)
+            out << listed.song.id;
         return out;
     };
     std::printf("\nphone searches, median ms\n%-30s %10s %12s %6s\n", "search", "SQLite", "PostgreSQL", "same");
