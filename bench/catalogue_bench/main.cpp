@@ -188,10 +188,7 @@ void runSize(const QString &folder, int songs, bool showPlans) {
     // common and a rare character, text found nowhere; beside it one pass through the table
     // without indexes. And the page of a busy singer's songs.
     PhoneCatalogue phone(*db);
-    const QString rareTitle = db->scalar(QStringLiteral("select substr(s_name, 2, 2) from song where length(s_name) = 5 "
-                                                        "and s_language = 1 order by s_id limit 1")).toString();
-    for (const QString &text : {QString(), QStringLiteral("z"), QStringLiteral("zg"), QStringLiteral("爱"), rareTitle,
-                                QStringLiteral("qqqq")}) {
+    for (const QString &text : phoneSearchTexts(*db)) {
         QList<qint64> fast, slow;
         const double a = medianMs([&] {
             QList<qint64> ids;

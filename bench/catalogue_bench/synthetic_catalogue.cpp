@@ -170,3 +170,9 @@ void copyToServer(Database &file, Database &server) {
     // that lets index-only scans skip the table.
     server.executeScript(QStringLiteral("vacuum analyze;"));
 }
+
+QStringList phoneSearchTexts(Database &db) {
+    const QString rareTitle = db.scalar(QStringLiteral("select substr(s_name, 2, 2) from song where length(s_name) = 5 "
+                                                       "and s_language = 1 order by s_id limit 1")).toString();
+    return {QString(), QStringLiteral("z"), QStringLiteral("zg"), QStringLiteral("爱"), rareTitle, QStringLiteral("qqqq")};
+}

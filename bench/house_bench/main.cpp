@@ -6,6 +6,7 @@
 //   bench_house [--plans] [songs]      default: 1000000; --plans: the server's plans of the lists
 
 #include "../catalogue_bench/synthetic_catalogue.h"
+#include "house_catalogues.h"
 
 #include "catalogue/house.h"
 #include "catalogue/phone_catalogue.h"
@@ -139,14 +140,6 @@ void busyRoom(const std::function<std::unique_ptr<Database>()> &connect, const Q
     }
 }
 
-double percentile(std::vector<double> times, double p) {
-    if (times.empty())
-        return 0;
-    const size_t at = std::min(times.size() - 1, size_t(p * double(times.size())));
-    std::nth_element(times.begin(), times.begin() + long(at), times.end());
-    return times[at];
-}
-
 void runBusyRooms(const char *title, const std::function<std::unique_ptr<Database>()> &connect, qint64 songs) {
     constexpr int kRooms = 8;
     constexpr int kSteps = 200;
@@ -183,10 +176,7 @@ void phoneSearches(Database &fileDb, Database &serverDb) {
         return out;
     };
     std::printf("\nphone searches, median ms\n%-30s %10s %12s %6s\n", "search", "SQLite", "PostgreSQL", "same");
-    const QString rareTitle = fileDb.scalar(QStringLiteral("select substr(s_name, 2, 2) from song where length(s_name) = 5 "
-                                                           "and s_language = 1 order by s_id limit 1")).toString();
-    for (const QString &text : {QString(), QStringLiteral("z"), QStringLiteral("zg"), QStringLiteral("爱"), rareTitle,
-                                QStringLiteral("qqqq")}) {
+    for (const QString &text : phoneSearchTexts(fileDb)) {
         const double a = medianMs([&] { filePhone.findSongs(text, 1, 20); });
         const double b = medianMs([&] { serverPhone.findSongs(text, 1, 20); });
         const bool same = ids(filePhone.findSongs(text, 1, 20)) == ids(serverPhone.findSongs(text, 1, 20));
@@ -212,34 +202,12 @@ int main(int argc, char **argv) {
     }
     try {
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("ktv.db"));
-        QElapsedTimer build;
-        build.start();
-        createCatalogue(file);
-        {
-            auto db = Database::open(file);
-            db->execute(QStringLiteral("pragma cache_size = -1000000"));
-            SyntheticShape shape;
-            shape.songs = songs;
-            fillCatalogue(*db, shape);
-            db->execute(QStringLiteral("delete from vod"));
-        }
-        std::printf("bench_house: %d songs; catalogue file built in %.1f s\n", songs, build.elapsed() / 1000.0);
-
-        pgtest::Server server;
-        if (!server.start() || !server.run(QStringLiteral("create database house"))) {
-            std::fprintf(stderr, "bench_house: %s\n", qPrintable(server.problem()));
-            return 1;
-        }
-        const ServerAddress address = server.address(QStringLiteral("house"));
-        createServerCatalogue(address);
-        build.restart();
-        {
-            auto fileDb = Database::open(file);
-            auto serverDb = Database::openServer(address);
-            copyToServer(*fileDb, *serverDb);
-        }
-        std::printf("copied to PostgreSQL 15 (Unix socket) in %.1f s\n\n", build.elapsed() / 1000.0);
+        HouseCatalogues house;
+        makeHouseCatalogues(house, dir.path(), songs);
+        const QString file = house.file;
+        const ServerAddress address = house.address;
+        std::printf("bench_house: %d songs; catalogue file built in %.1f s\n", songs, house.fileSeconds);
+        std::printf("copied to PostgreSQL 15 (Unix socket) in %.1f s\n\n", house.copySeconds);
 
         auto fileDb = Database::open(file);
         auto serverDb = Database::openServer(address);

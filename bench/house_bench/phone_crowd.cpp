@@ -12,6 +12,7 @@
 // test media (SONGBOOTH_FIXTURES, or build/fixtures). Run by hand, never by ctest.
 
 #include "../catalogue_bench/synthetic_catalogue.h"
+#include "house_catalogues.h"
 
 #include "catalogue/house.h"
 #include "catalogue/startup.h"
@@ -143,14 +144,6 @@ private:
     int fd_ = -1;
     QByteArray buffer_;
 };
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return 0;
-    const size_t at = std::min(values.size() - 1, size_t(p * double(values.size())));
-    std::nth_element(values.begin(), values.begin() + long(at), values.end());
-    return values[at];
-}
 
 struct Figures {
     std::vector<double> searchMs, pollMs, gapsMs, keyMs;
@@ -339,37 +332,17 @@ int main(int argc, char **argv) {
     }
     try {
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("ktv.db"));
-        createCatalogue(file);
-        {
-            auto db = Database::open(file);
-            db->execute(QStringLiteral("pragma cache_size = -1000000"));
-            SyntheticShape shape;
-            shape.songs = songs;
-            fillCatalogue(*db, shape);
-            db->execute(QStringLiteral("delete from vod"));
-        }
-        pgtest::Server server;
-        if (!server.start() || !server.run(QStringLiteral("create database house"))) {
-            std::fprintf(stderr, "bench_phone_crowd: %s\n", qPrintable(server.problem()));
-            return 1;
-        }
-        const ServerAddress address = server.address(QStringLiteral("house"));
-        createServerCatalogue(address);
-        {
-            auto fileDb = Database::open(file);
-            auto serverDb = Database::openServer(address);
-            copyToServer(*fileDb, *serverDb);
-        }
+        HouseCatalogues house;
+        makeHouseCatalogues(house, dir.path(), songs);
+        const QString file = house.file;
+        const ServerAddress address = house.address;
         const QString data = mediaFolder(dir);
         auto fileDb = Database::open(file);
         // The phone bench's searches, and a guest typing a title found in the catalogue.
-        const QString rare = fileDb->scalar(QStringLiteral("select substr(s_name, 2, 2) from song where length(s_name) = 5 "
-                                                           "and s_language = 1 order by s_id limit 1")).toString();
         const QString typed = fileDb->scalar(QStringLiteral("select s_name from song where length(s_name) = 4 "
                                                             "and s_language = 1 order by s_id limit 1")).toString();
-        const QStringList texts{QString(), QStringLiteral("z"), QStringLiteral("zg"), QStringLiteral("爱"), rare,
-                                QStringLiteral("qqqq"), typed.left(1), typed.left(2), typed.left(3), typed};
+        const QStringList texts =
+            phoneSearchTexts(*fileDb) + QStringList{typed.left(1), typed.left(2), typed.left(3), typed};
         std::printf("bench_phone_crowd: %d songs, %d phones polling every %.1f s, a queue of %d songs, %d s a catalogue\n",
                     songs, kPhones, kPollMs / 1000.0, kQueueLength, seconds);
         report("SQLite file", crowd(*fileDb, QString(), data, seconds, songs, texts));
