@@ -27,6 +27,20 @@ create view title_gram_rows as
          (select 1 as width union all select 2)
     where key + width <= length(s_name);
 
+-- A title's pieces are forgotten before its row changes or goes, while title_gram_rows still
+-- reads the old title: each is then found by its key, without an index of songs.
+create trigger song_title_forget_update before update of s_id, s_name on song
+begin
+    delete from title_gram where tg_song = old.s_id
+        and tg_gram in (select tg_gram from title_gram_rows where tg_song = old.s_id);
+end;
+
+create trigger song_title_forget_delete before delete on song
+begin
+    delete from title_gram where tg_song = old.s_id
+        and tg_gram in (select tg_gram from title_gram_rows where tg_song = old.s_id);
+end;
+
 create trigger song_title_insert after insert on song
 begin
     insert into song_title(rowid, s_name) values (new.s_id, new.s_name);
@@ -37,14 +51,10 @@ create trigger song_title_update after update of s_id, s_name on song
 begin
     insert into song_title(song_title, rowid, s_name) values ('delete', old.s_id, old.s_name);
     insert into song_title(rowid, s_name) values (new.s_id, new.s_name);
-    delete from title_gram where tg_song = old.s_id;
     insert or ignore into title_gram(tg_gram, tg_song) select tg_gram, tg_song from title_gram_rows where tg_song = new.s_id;
 end;
 
 create trigger song_title_delete after delete on song
 begin
     insert into song_title(song_title, rowid, s_name) values ('delete', old.s_id, old.s_name);
-    delete from title_gram where tg_song = old.s_id;
 end;
-
-create index title_gram_by_song on title_gram(tg_song);

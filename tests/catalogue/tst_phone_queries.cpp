@@ -97,6 +97,8 @@ private slots:
         f.db->execute(QStringLiteral("delete from song where s_id = ?"), {id});
         QCOMPARE(find("moon"), QStringList{});
         QCOMPARE(find("oo"), QStringList{});
+        if (!f.db->dialect().isServer()) // the file's kept table holds nothing of a song gone
+            QCOMPARE(f.db->scalar(QStringLiteral("select count(*) from title_gram where tg_song = ?"), {id}).toInt(), 0);
         QCOMPARE(find("the"), QStringList{"other"});
     }
 

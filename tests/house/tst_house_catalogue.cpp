@@ -342,7 +342,8 @@ private slots:
             createCatalogue(file);
             old = Database::openForCreate(file);
             old->executeScript(QStringLiteral("drop trigger song_title_insert;\ndrop trigger song_title_update;\n"
-                                              "drop trigger song_title_delete;\ndrop view title_gram_rows;\n"
+                                              "drop trigger song_title_delete;\ndrop trigger song_title_forget_update;\n"
+                                              "drop trigger song_title_forget_delete;\ndrop view title_gram_rows;\n"
                                               "drop table title_gram;\ndrop table song_title;\npragma user_version = 2;\n"));
         }
         QCOMPARE(old->schemaVersion(), 2);
