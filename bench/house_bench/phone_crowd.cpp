@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -147,6 +148,7 @@ private:
 
 struct Figures {
     std::vector<double> searchMs, pollMs, gapsMs, keyMs;
+    std::map<QString, std::vector<double>> searchMsByText;
     int polls200 = 0, polls304 = 0, pollsOther = 0, searchFailures = 0;
     qsizetype queueBytes = 0;
 };
@@ -244,8 +246,10 @@ Figures crowd(Database &db, const QString &roomName, const QString &dataFolder, 
             const double ms = clock.nsecsElapsed() / 1e6;
             {
                 std::lock_guard guard(lock);
-                if (answer && answer->status == 200)
+                if (answer && answer->status == 200) {
                     figures.searchMs.push_back(ms);
+                    figures.searchMsByText[texts[i % texts.size()]].push_back(ms);
+                }
                 else
                     ++figures.searchFailures;
             }
@@ -304,6 +308,9 @@ void report(const char *title, const Figures &f) {
     std::printf("  search (%zu, %d failed): p50 %.1f ms, p99 %.1f ms, max %.1f ms (goal p99 < 50 ms)\n", f.searchMs.size(),
                 f.searchFailures, percentile(f.searchMs, 0.5), percentile(f.searchMs, 0.99),
                 f.searchMs.empty() ? 0.0 : *std::max_element(f.searchMs.begin(), f.searchMs.end()));
+    for (const auto &[text, times] : f.searchMsByText)
+        std::printf("    '%s': p50 %.1f ms, max %.1f ms\n", qPrintable(text), percentile(times, 0.5),
+                    *std::max_element(times.begin(), times.end()));
     std::printf("  queue polls (%d answered 200 with %lld bytes, %d 304, %d other): p50 %.1f ms, p99 %.1f ms\n", f.polls200,
                 static_cast<long long>(f.queueBytes), f.polls304, f.pollsOther, percentile(f.pollMs, 0.5),
                 percentile(f.pollMs, 0.99));
