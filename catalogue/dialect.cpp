@@ -63,6 +63,10 @@ QString Dialect::integerOf(const QString &text) const {
         .arg(trimmed, digits);
 }
 
+QString Dialect::inSubquery(const QString &column, const QString &subquery) const {
+    return (isServer() ? QStringLiteral("%1 = any(array(%2))") : QStringLiteral("%1 in (%2)")).arg(column, subquery);
+}
+
 QString Dialect::commaPosition(const QString &text) const {
     return (isServer() ? QStringLiteral("strpos(%1, ',')") : QStringLiteral("instr(%1, ',')")).arg(text);
 }

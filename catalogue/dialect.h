@@ -41,6 +41,10 @@ public:
     // The number a text expression writes as the program reads ids (QString::toLongLong):
     // decimal digits with an optional sign, blanks around; NULL for any other text.
     QString integerOf(const QString &text) const;
+    // `column` is one of the values of `subquery`, the rows then read by the column's index:
+    // on PostgreSQL through an array the subquery makes once, so that the planner never
+    // joins the whole table against an estimate of the subquery's size.
+    QString inSubquery(const QString &column, const QString &subquery) const;
     // Where the first "," of a text expression is (1-based), 0 when it holds none.
     QString commaPosition(const QString &text) const;
 

@@ -73,9 +73,10 @@ Statement phoneSearchStatement(Dialect dialect, const QString &text, int limit, 
     QVariantList params{prefix};
     const QString byTitle = titleMatches(dialect, text, contains, params);
     params << contains << limit << offset;
-    return {QStringLiteral("select %1 from song where s_id in (select s_id from song where %2 union %3 union %4) "
-                           "order by s_hit + 0 desc, s_id desc limit ? offset ?")
-                .arg(songColumns(), dialect.likePrefix(QStringLiteral("s_name_short")), byTitle, kSingerMatches),
+    const QString matches = QStringLiteral("select s_id from song where %1 union %2 union %3")
+                                .arg(dialect.likePrefix(QStringLiteral("s_name_short")), byTitle, kSingerMatches);
+    return {QStringLiteral("select %1 from song where %2 order by s_hit + 0 desc, s_id desc limit ? offset ?")
+                .arg(songColumns(), dialect.inSubquery(QStringLiteral("s_id"), matches)),
             params};
 }
 

@@ -245,6 +245,9 @@ private slots:
             QVERIFY2(longSteps.contains(QStringLiteral("song_by_title_trigram")) &&
                          !longSteps.contains(QStringLiteral("Seq Scan on song ")),
                      qPrintable(longSteps));
+            // The matches are read by their keys, never by joining the whole song table.
+            QVERIFY2(shortSteps.contains(QStringLiteral("song_pkey")) && !shortSteps.contains(QStringLiteral("Hash Join")),
+                     qPrintable(shortSteps));
             return;
         }
         // Most played first is read in the play-count index's order, and the read stops after
