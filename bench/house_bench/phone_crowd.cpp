@@ -303,8 +303,15 @@ Figures crowd(Database &db, const QString &roomName, const QString &dataFolder, 
     return figures;
 }
 
+// The machine's load average over the last minute, for reading the figures beside it.
+QString loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 0) : QString();
+}
+
 void report(const char *title, const Figures &f) {
-    std::printf("\n%s\n", title);
+    std::printf("\n%s (load average at the end %s, on %d cores)\n", title, qPrintable(loadAverage()),
+                int(std::thread::hardware_concurrency()));
     std::printf("  search (%zu, %d failed): p50 %.1f ms, p99 %.1f ms, max %.1f ms (goal p99 < 50 ms)\n", f.searchMs.size(),
                 f.searchFailures, percentile(f.searchMs, 0.5), percentile(f.searchMs, 0.99),
                 f.searchMs.empty() ? 0.0 : *std::max_element(f.searchMs.begin(), f.searchMs.end()));
