@@ -56,12 +56,16 @@ Statement phoneSearchStatement(Dialect dialect, const QString &text, int limit, 
     if (route == SearchRoute::MostPlayedWindow) {
         // The window's limit keeps the subquery apart: it is read in index order and stops.
         // (PostgreSQL wants the subquery named.)
-        // Each song of the window looks up its own singers by their keys (the songs of every
-        // matching singer would be many for common text).
-        const QString singerOf = QStringLiteral(
-            "exists (select 1 from song_singer join singer on sg_id = %1 where ss_song = most_played.s_id "
-            "and cast(sg_id as text) = ss_singer and sg_name like ? escape '\\')")
-                                     .arg(dialect.integerOf(QStringLiteral("ss_singer")));
+        // The songs of the singers the text matches: on the file gathered once (cheap when few
+        // singers match, and then the window is read fastest); on the server each song of the
+        // window looks up its own singers by their keys (PostgreSQL would otherwise hash the songs
+        // of every matching singer, many for common text).
+        const QString singerOf =
+            dialect.isServer()
+                ? QStringLiteral("exists (select 1 from song_singer join singer on sg_id = %1 where ss_song = most_played.s_id "
+                                 "and cast(sg_id as text) = ss_singer and sg_name like ? escape '\\')")
+                      .arg(dialect.integerOf(QStringLiteral("ss_singer")))
+                : QStringLiteral("s_id in (%1)").arg(kSingerMatches);
         return {QStringLiteral("select %1 from (select %1 from song %2 limit ?) as most_played "
                                "where s_name_short like ? escape '\\' or s_name like ? escape '\\' or %3 "
                                "%2 limit ? offset ?")
