@@ -232,6 +232,7 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &params, bool for
             }
             throw DbError(QStringLiteral("Catalogue statement failed: %1 (%2)").arg(describe(error), sql).toStdString());
         }
+        ++statements_run_;
         return q;
     }
 }

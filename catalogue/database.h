@@ -73,8 +73,8 @@ struct Page {
 class Database {
 public:
     // Version of the schema that this code reads and writes (PRAGMA user_version on SQLite,
-    // the table schema_version on a server). Version 1 files are brought up to it on opening.
-    static constexpr int kSchemaVersion = 2;
+    // the table schema_version on a server). Older catalogues are brought up to it on opening.
+    static constexpr int kSchemaVersion = 3;
 
     // How long a statement waits for a catalogue that another program holds locked.
     static constexpr std::chrono::milliseconds kBusyTimeout{5000};
@@ -137,6 +137,9 @@ public:
     // The engine's plan of `sql` with its values, one line a step (SQLite's EXPLAIN QUERY
     // PLAN details, PostgreSQL's EXPLAIN lines); for tests and benchmarks.
     QStringList plan(const QString &sql, const QVariantList &params = {});
+    // How many prepared statements this service has run (each a round trip or more to a
+    // server), for tests that check how a list is read.
+    qint64 statementsRun() const { return statements_run_; }
 
 private:
     Database(const QString &file, std::chrono::milliseconds busyTimeout);
@@ -165,6 +168,7 @@ private:
     QString lost_cause_;
     QElapsedTimer last_connect_failure_; // when the last reconnection failed, and how long it took
     qint64 last_connect_ms_ = 0;
+    qint64 statements_run_ = 0;
 };
 
 } // namespace catalogue

@@ -3,6 +3,7 @@
 
 #include "catalogue_log.h"
 #include "database.h"
+#include "migration.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -111,7 +112,11 @@ void Database::checkServerSchema() {
                                      "make one with songadmin --create-catalogue.")
                           .arg(server_->url)
                           .toStdString());
-    const int version = schemaVersion();
+    int version = schemaVersion();
+    if (version < kSchemaVersion) {
+        upgradeServerCatalogue(*this, version);
+        version = schemaVersion();
+    }
     if (version != kSchemaVersion)
         throw DbError(QStringLiteral("The catalogue on the server %1 has schema version %2; this program needs version %3.")
                           .arg(server_->url, QString::number(version), QString::number(kSchemaVersion))

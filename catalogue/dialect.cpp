@@ -49,6 +49,28 @@ QString Dialect::insertReturningKey(const QString &insert) const {
     return insert + QStringLiteral(" returning ") + key;
 }
 
+QString Dialect::integerOf(const QString &text) const {
+    // At most 18 digits after leading zeros: the value always fits, and no catalogue id is longer.
+    if (isServer()) {
+        return QStringLiteral("case when (%1)::text ~ '^[ \\t\\n\\v\\f\\r]*[+-]?0*[0-9]{1,18}[ \\t\\n\\v\\f\\r]*$' "
+                              "then cast(btrim((%1)::text, E' \\t\\n\\x0b\\f\\r') as bigint) end")
+            .arg(text);
+    }
+    const QString trimmed = QStringLiteral("trim(%1, char(32, 9, 10, 11, 12, 13))").arg(text);
+    const QString digits = QStringLiteral("ltrim(%1, '+-')").arg(trimmed);
+    return QStringLiteral("case when %2 <> '' and %2 not glob '*[^0-9]*' and length(%1) - length(%2) <= 1 "
+                          "and length(ltrim(%2, '0')) <= 18 then cast(%1 as integer) end")
+        .arg(trimmed, digits);
+}
+
+QString Dialect::inSubquery(const QString &column, const QString &subquery) const {
+    return (isServer() ? QStringLiteral("%1 = any(array(%2))") : QStringLiteral("%1 in (%2)")).arg(column, subquery);
+}
+
+QString Dialect::commaPosition(const QString &text) const {
+    return (isServer() ? QStringLiteral("strpos(%1, ',')") : QStringLiteral("instr(%1, ',')")).arg(text);
+}
+
 QString Dialect::schemaVersionQuery() const {
     return isServer() ? QStringLiteral("select max(version) from schema_version") : QStringLiteral("pragma user_version");
 }

@@ -38,6 +38,16 @@ public:
     // tables with keys (song, singer, vod); SQLite reports the key by itself.
     QString insertReturningKey(const QString &insert) const;
 
+    // The number a text expression writes as the program reads ids (QString::toLongLong):
+    // decimal digits with an optional sign, blanks around; NULL for any other text.
+    QString integerOf(const QString &text) const;
+    // `column` is one of the values of `subquery`, the rows then read by the column's index:
+    // on PostgreSQL through an array the subquery makes once, so that the planner never
+    // joins the whole table against an estimate of the subquery's size.
+    QString inSubquery(const QString &column, const QString &subquery) const;
+    // Where the first "," of a text expression is (1-based), 0 when it holds none.
+    QString commaPosition(const QString &text) const;
+
     // The statement that reads the catalogue's schema version (one integer).
     QString schemaVersionQuery() const;
     // The statement that prefixes a query to show its plan.

@@ -3,6 +3,7 @@
 #include "builtin_files.h"
 #include "catalogue_copy.h"
 #include "catalogue_log.h"
+#include "migration.h"
 #include "startup.h"
 
 #include <QDir>
@@ -22,16 +23,22 @@ CreateOutcome createServerCatalogue(const ServerAddress &server, Database *seed)
         const int version = db->schemaVersion();
         if (version == Database::kSchemaVersion)
             return CreateOutcome::AlreadyThere;
+        if (version < Database::kSchemaVersion) {
+            upgradeServerCatalogue(*db, version);
+            return CreateOutcome::AlreadyThere;
+        }
         throw DbError(QStringLiteral("The catalogue server %1 already holds a catalogue of schema version %2 "
                                      "(this program makes version %3); it was left untouched.")
                           .arg(server.url, QString::number(version), QString::number(Database::kSchemaVersion))
                           .toStdString());
     }
     const QString schema = builtinText(QStringLiteral("schema_pg.sql"));
+    const QString titles = builtinText(QStringLiteral("title_index_pg.sql"));
     int spellings = 0;
     CopyCounts copied;
     db->transaction([&] {
         db->executeScript(schema);
+        db->executeScript(titles);
         spellings = loadSpellings(*db);
         if (seed)
             copied = copySongsAndSingers(*seed, *db);

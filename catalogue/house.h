@@ -17,7 +17,7 @@ std::unique_ptr<Database> openCatalogue(const QString &folder, const HouseSettin
 // Makes the house catalogue on the server: the schema, the pinyin table, the singers and songs
 // of `seed` when given (a room's catalogue file moving into the house), and its version,
 // written last, all in one transaction. A catalogue of this version already there is left
-// alone (and nothing is copied into it).
+// alone (and nothing is copied into it); one of an older version is upgraded.
 enum class CreateOutcome { Created, AlreadyThere };
 CreateOutcome createServerCatalogue(const ServerAddress &server, Database *seed = nullptr);
 

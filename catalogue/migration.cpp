@@ -21,22 +21,41 @@ QString freeCopyName(const QString &file, int version) {
 
 } // namespace
 
+namespace {
+
+// The SQLite file's steps of the upgrade from `version`, run inside the upgrade's transaction
+// (without raising the version).
+void upgradeFileSchema(Database &db, int version) {
+    if (version < 2) {
+        db.executeScript(builtinText(QStringLiteral("upgrade_v1.sql")));
+        db.executeScript(builtinText(QStringLiteral("song_singer.sql")));
+        db.execute(QStringLiteral("insert into song_singer(ss_song, ss_singer, ss_hit, ss_solo_id) "
+                                  "select ss_song, ss_singer, ss_hit, ss_solo_id from song_singer_rows"));
+    }
+    if (version < 3) {
+        // The title text indexes, filled from the songs already there.
+        db.executeScript(builtinText(QStringLiteral("title_index.sql")));
+        db.execute(QStringLiteral("insert into song_title(song_title) values('rebuild')"));
+        db.execute(QStringLiteral("insert or ignore into title_gram(tg_gram, tg_song) select tg_gram, tg_song from title_gram_rows"));
+    }
+}
+
+} // namespace
+
 void upgradeCatalogueFile(Database &db, int version) {
     const QString file = db.fileName();
-    if (version != 1)
+    if (version < 1 || version >= Database::kSchemaVersion)
         throw DbError(QStringLiteral("The catalogue %1 has schema version %2, which this program cannot upgrade.")
                           .arg(file, QString::number(version))
                           .toStdString());
-    const QString upgrade = builtinText(QStringLiteral("upgrade_v1.sql"));
-    const QString derived = builtinText(QStringLiteral("song_singer.sql"));
     const QString copy = freeCopyName(file, version);
     try {
         // A consistent copy even while the other program has the file open (WAL pages included).
         db.execute(QStringLiteral("vacuum into ?"), {copy});
     } catch (const DbError &error) {
-        throw DbError(QStringLiteral("The catalogue %1 needs an upgrade from schema version 1, but no copy of it could be "
-                                     "written to %2 first: %3")
-                          .arg(file, copy, error.message())
+        throw DbError(QStringLiteral("The catalogue %1 needs an upgrade from schema version %2, but no copy of it could be "
+                                     "written to %3 first: %4")
+                          .arg(file, QString::number(version), copy, error.message())
                           .toStdString());
     }
     try {
@@ -44,11 +63,9 @@ void upgradeCatalogueFile(Database &db, int version) {
         // finds the file upgraded.
         db.executeScript(QStringLiteral("begin immediate;"));
         try {
-            if (db.schemaVersion() == 1) {
-                db.executeScript(upgrade);
-                db.executeScript(derived);
-                db.execute(QStringLiteral("insert into song_singer(ss_song, ss_singer, ss_hit, ss_solo_id) "
-                                          "select ss_song, ss_singer, ss_hit, ss_solo_id from song_singer_rows"));
+            const int found = db.schemaVersion();
+            if (found < Database::kSchemaVersion) {
+                upgradeFileSchema(db, found);
                 db.executeScript(QStringLiteral("pragma user_version = %1;").arg(Database::kSchemaVersion));
             }
             db.executeScript(QStringLiteral("commit;"));
@@ -57,13 +74,36 @@ void upgradeCatalogueFile(Database &db, int version) {
             throw;
         }
     } catch (const DbError &error) {
-        throw DbError(QStringLiteral("The catalogue %1 could not be upgraded from schema version 1 (it is unchanged, "
-                                     "and a copy is in %2): %3")
-                          .arg(file, copy, error.message())
+        throw DbError(QStringLiteral("The catalogue %1 could not be upgraded from schema version %2 (it is unchanged, "
+                                     "and a copy is in %3): %4")
+                          .arg(file, QString::number(version), copy, error.message())
                           .toStdString());
     }
     qCInfo(lcCatalogue).noquote() << "upgraded the catalogue" << file << "to schema version" << Database::kSchemaVersion
-                                  << "(the version 1 copy is" << copy << ")";
+                                  << "(the version" << version << "copy is" << copy << ")";
+}
+
+void upgradeServerCatalogue(Database &db, int version) {
+    // The house catalogue came with schema version 2; version 3 added the title text indexes.
+    if (version < 2 || version >= Database::kSchemaVersion)
+        throw DbError(QStringLiteral("The catalogue on the server %1 has schema version %2, which this program cannot upgrade.")
+                          .arg(db.name(), QString::number(version))
+                          .toStdString());
+    try {
+        db.transaction([&] {
+            db.executeScript(QStringLiteral("lock table schema_version in exclusive mode;"));
+            if (db.schemaVersion() >= Database::kSchemaVersion)
+                return;
+            db.executeScript(builtinText(QStringLiteral("title_index_pg.sql")));
+            db.execute(QStringLiteral("update schema_version set version = ?"), {Database::kSchemaVersion});
+        });
+    } catch (const DbError &error) {
+        throw DbError(QStringLiteral("The catalogue on the server %1 could not be upgraded from schema version %2 (it is "
+                                     "unchanged): %3")
+                          .arg(db.name(), QString::number(version), error.message())
+                          .toStdString());
+    }
+    qCInfo(lcCatalogue).noquote() << "upgraded the catalogue on" << db.name() << "to schema version" << Database::kSchemaVersion;
 }
 
 } // namespace catalogue

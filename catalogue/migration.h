@@ -1,5 +1,5 @@
 #pragma once
-// Bringing a catalogue file of an older schema version up to the version this code uses.
+// Bringing a catalogue of an older schema version up to the version this code uses.
 
 namespace catalogue {
 
@@ -11,5 +11,11 @@ class Database;
 // as it is. Throws DbError naming the file, the copy and the cause; the file then stays as it
 // was.
 void upgradeCatalogueFile(Database &db, int version);
+
+// Upgrades the house catalogue on a server (connected, of schema version `version`) in place,
+// in one transaction that holds the schema_version table locked: a room that opens the
+// catalogue meanwhile waits, then finds it upgraded. Throws DbError naming the server and the
+// cause; the catalogue then stays as it was.
+void upgradeServerCatalogue(Database &db, int version);
 
 } // namespace catalogue

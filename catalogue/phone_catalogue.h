@@ -12,9 +12,17 @@
 
 namespace catalogue {
 
+// A song as a phone list shows it: the row, its singers' names (both partners of a duet, as
+// RoomCatalogue::singerNames gives them) and whether it waits in the room's queue.
+struct ListedSong {
+    Song song;
+    QString singers;
+    bool waiting = false;
+};
+
 // One page of songs, most played first, and whether another page follows.
 struct SongPage {
-    std::vector<Song> songs;
+    std::vector<ListedSong> songs;
     int page = 1;
     bool more = false;
 };
@@ -26,7 +34,9 @@ public:
     static constexpr int kMaxPageSize = 50;
     static constexpr int kMaxPage = 100;
 
-    explicit PhoneCatalogue(Database &db) : db_(db) {}
+    // The lists of the room `room` ("" for a one-room installation): a song waits when it has
+    // a waiting row of that room.
+    explicit PhoneCatalogue(Database &db, const QString &room = QString()) : db_(db), room_(roomValue(room)) {}
 
     // Songs whose title initials (s_name_short) start with `text`, whose title contains it,
     // or whose singer's name (either partner of a duet) contains it. Every character matches
@@ -38,23 +48,27 @@ public:
     std::optional<Singer> visibleSinger(qint64 singerId);
 
 private:
+    // Runs a list's statement with the names and the queue joined in: one statement.
+    Rows listedRows(const Statement &songs);
     SongPage readPage(const Rows &rows, int page, int pageSize);
 
     Database &db_;
+    QString room_;
 };
 
-// How a search with text reads the catalogue. No index can find text inside a title, so:
-// first among the kSearchWindow most played songs, read down the play-count index (cheap, and
-// enough whenever the text is common); when that window holds fewer matches than the page
-// needs, through the whole song table, sorting only the matches. Both give the same rows
-// wherever the first one is complete.
-enum class SearchRoute { MostPlayedWindow, WholeCatalogue };
+// How a search with text reads the catalogue: first among the kSearchWindow most played songs,
+// read down the play-count index (cheap, and enough whenever the text is common); when that
+// window holds fewer matches than the page needs, from the indexes: the initials' index, the
+// title text indexes (see title_index.sql and title_index_pg.sql) and the singers' songs, the
+// few matches then sorted. Both give the same rows wherever the first one is complete.
+enum class SearchRoute { MostPlayedWindow, Indexes };
 inline constexpr int kSearchWindow = 2000;
 
 // The statements, public so that tests can examine their plans. `limit` and `offset` are
-// bound as values.
-Statement phoneSearchStatement(const QString &text, int limit, int offset,
-                               SearchRoute route = SearchRoute::WholeCatalogue, int window = kSearchWindow);
+// bound as values. They read the song columns; PhoneCatalogue adds the names and the queue
+// (listedSongsStatement).
+Statement phoneSearchStatement(Dialect dialect, const QString &text, int limit, int offset,
+                               SearchRoute route = SearchRoute::Indexes, int window = kSearchWindow);
 Statement singerSongsStatement(qint64 singerId, int limit, int offset);
 
 } // namespace catalogue

@@ -26,7 +26,9 @@ Song songFrom(const Row &row) {
     return s;
 }
 
-QueueEntry queueEntryFrom(const Row &row) { return QueueEntry{row.integer(QStringLiteral("v_id")), songFrom(row)}; }
+QueueEntry queueEntryFrom(const Row &row) {
+    return QueueEntry{row.integer(QStringLiteral("v_id")), songFrom(row), row.text(QStringLiteral("singer_names"))};
+}
 
 namespace {
 
@@ -58,7 +60,7 @@ std::vector<Song> RoomCatalogue::songList(const SongSelection &selection) {
 }
 
 std::vector<QueueEntry> RoomCatalogue::waitingQueue() {
-    const Statement statement = waitingQueueStatement(room_);
+    const Statement statement = waitingQueueStatement(room_, db_.dialect());
     const Rows rows = db_.query(statement.sql, statement.params);
     std::vector<QueueEntry> entries;
     entries.reserve(rows.size());
@@ -68,7 +70,7 @@ std::vector<QueueEntry> RoomCatalogue::waitingQueue() {
 }
 
 std::optional<QueueEntry> RoomCatalogue::queueHead() {
-    const Statement statement = waitingQueueStatement(room_);
+    const Statement statement = waitingQueueStatement(room_, db_.dialect());
     const auto row = db_.queryOne(statement.sql + QStringLiteral(" limit 1"), statement.params);
     if (!row)
         return std::nullopt;

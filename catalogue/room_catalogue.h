@@ -19,9 +19,10 @@ Song songFrom(const Row &row);
 struct QueueEntry {
     qint64 queue_id = 0; // v_id
     Song song;
+    QString singers;     // the singer text the lists show (RoomCatalogue::singerNames)
 };
 
-// A queue row read with v_id and the song columns.
+// A queue row read with v_id, the song columns and singer_names.
 QueueEntry queueEntryFrom(const Row &row);
 
 class RoomCatalogue {

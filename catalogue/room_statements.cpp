@@ -142,9 +142,9 @@ Statement songListProbe(const SongSelection &selection, Dialect dialect) {
             params};
 }
 
-Statement waitingQueueStatement(const QString &room) {
-    return {QStringLiteral("select v_id, %1 from vod join song on v_song = s_id where v_room = ? and v_iscompleted = 0 %2")
-                .arg(kSongColumns, kQueueOrder),
+Statement waitingQueueStatement(const QString &room, Dialect dialect) {
+    return {QStringLiteral("select v_id, %1, %2 from vod join song on v_song = s_id where v_room = ? and v_iscompleted = 0 %3")
+                .arg(kSongColumns, singerNamesColumn(dialect), kQueueOrder),
             {roomValue(room)}};
 }
 
@@ -184,6 +184,28 @@ Statement visibleSingersStatement(int kind) {
 }
 
 QString songColumns() { return kSongColumns; }
+
+QString singerNamesColumn(Dialect dialect) {
+    const QString comma = dialect.commaPosition(QStringLiteral("s_singer"));
+    const QString first = dialect.integerOf(QStringLiteral("substr(s_singer, 1, %1 - 1)").arg(comma));
+    const QString last = dialect.integerOf(QStringLiteral("substr(s_singer, %1 + 1)").arg(comma));
+    const auto name = [](const QString &id) {
+        return QStringLiteral("coalesce((select sg_name from singer where sg_id = %1), '')").arg(id);
+    };
+    return QStringLiteral("case when s_type = 1 and length(s_singer) - length(replace(s_singer, ',', '')) = 1 "
+                          "and %1 is not null and %2 is not null then %3 || ' ' || %4 else %5 end as singer_names")
+        .arg(first, last, name(first), name(last), name(dialect.integerOf(QStringLiteral("s_singer"))));
+}
+
+Statement listedSongsStatement(const Statement &songs, const QString &room, Dialect dialect) {
+    // The names and the queue are read for the listed rows only, after the page is cut.
+    QVariantList params{roomValue(room)};
+    params += songs.params;
+    return {QStringLiteral("select listed.*, %1, exists (select 1 from vod where v_room = ? and v_iscompleted = 0 "
+                           "and v_song = listed.s_id) as waiting from (%2) as listed order by s_hit desc, s_id desc")
+                .arg(singerNamesColumn(dialect), songs.sql),
+            params};
+}
 
 QString likeLiteral(const QString &text) {
     QString escaped;

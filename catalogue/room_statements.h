@@ -45,9 +45,10 @@ std::optional<ListRoute> knownRoute(const SongSelection &selection);
 // whose planner chooses the way by its statistics.
 Statement songListProbe(const SongSelection &selection, Dialect dialect = Dialect::sqlite());
 inline constexpr int kRouteProbeLimit = 5000;
-// Waiting queue rows of one room joined with their songs, in queue order (the head is the
-// first row). A one-room installation's room is "".
-Statement waitingQueueStatement(const QString &room = QString());
+// Waiting queue rows of one room joined with their songs and their singers' names (column
+// singer_names, see singerNamesColumn), in queue order (the head is the first row). A
+// one-room installation's room is "".
+Statement waitingQueueStatement(const QString &room = QString(), Dialect dialect = Dialect::sqlite());
 // One row when the song has a waiting queue row in the room.
 Statement waitingCheckStatement(qint64 songId, const QString &room = QString());
 // The song with the smallest s_id above `afterId`.
@@ -64,6 +65,15 @@ Statement visibleSingersStatement(int kind);
 
 // The song columns every song statement reads (Song's fields), for statements kept elsewhere.
 QString songColumns();
+// The singer text of a song row as the lists show it, read in the same statement as the song:
+// for a love duet (s_type 1) whose s_singer is exactly two ids joined by "," the two singers'
+// names joined by one blank, otherwise the name of the singer whose id is the whole s_singer;
+// "" for a name not found. Named singer_names.
+QString singerNamesColumn(Dialect dialect);
+// The songs of `songs` (a statement that selects songColumns(), in the phone lists' order:
+// most played first, then the newest) with their singers' names and whether each has a
+// waiting row in `room` (column waiting), all in one statement.
+Statement listedSongsStatement(const Statement &songs, const QString &room, Dialect dialect);
 // `text` with "\", "%" and "_" escaped by "\": inside a LIKE pattern with escape '\' it
 // matches its characters literally.
 QString likeLiteral(const QString &text);

@@ -41,12 +41,14 @@ void createCatalogue(const QString &file) {
         throw StartupError(QStringLiteral("The catalogue %1 already exists; it was left untouched.").arg(file).toStdString());
     const QString schema = builtinText(QStringLiteral("schema.sql"));
     const QString derived = builtinText(QStringLiteral("song_singer.sql"));
+    const QString titles = builtinText(QStringLiteral("title_index.sql"));
     int spellings = 0;
     try {
         auto db = Database::openForCreate(file);
         db->transaction([&] {
             db->executeScript(schema);
             db->executeScript(derived);
+            db->executeScript(titles);
             spellings = loadSpellings(*db);
             db->executeScript(QStringLiteral("pragma user_version = %1;").arg(Database::kSchemaVersion));
         });

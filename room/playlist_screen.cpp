@@ -102,7 +102,7 @@ void PlaylistScreen::playlist(int page) {
         // The two names of a duet can be wider than the singer column: the label then grows
         // leftwards from the column's right edge instead of cutting off the first name.
         QLabel *names = arrayLabel(this, "Label3", i);
-        names->setText(room().catalogue().singerNames(entry.song));
+        names->setText(entry.singers);
         const int namesWidth = std::max(kSingerSize.width(), names->sizeHint().width());
         names->setGeometry(kSingerLeft + kSingerSize.width() - namesWidth, kListSingerTops[i], namesWidth,
                            kSingerSize.height());

@@ -47,6 +47,17 @@ Statement plainSingerInitials(const QString &initials) {
     return {sql, {initials + QLatin1Char('%')}};
 }
 
+// The phone search as one pass through the whole song table, which no index serves.
+Statement plainSearch(const QString &text) {
+    const QString contains = QLatin1Char('%') + likeLiteral(text) + QLatin1Char('%');
+    return {QStringLiteral("select %1 from song where s_name_short like ? escape '\\' or s_name like ? escape '\\' "
+                           "or s_id in (select ss_song from song_singer where ss_singer in "
+                           "(select cast(sg_id as text) from singer where sg_name like ? escape '\\')) "
+                           "order by s_hit + 0 desc, s_id desc limit 21")
+                .arg(songColumns()),
+            {likeLiteral(text) + QLatin1Char('%'), contains, contains}};
+}
+
 std::vector<Case> cases(Database &db) {
     // A busy singer and a quiet one, and initials that many or few names start with.
     const qint64 busy = db.scalar(QStringLiteral("select ss_singer from song_singer group by ss_singer "
@@ -177,18 +188,15 @@ void runSize(const QString &folder, int songs, bool showPlans) {
     // common and a rare character, text found nowhere; beside it one pass through the table
     // without indexes. And the page of a busy singer's songs.
     PhoneCatalogue phone(*db);
-    const QString rareTitle = db->scalar(QStringLiteral("select substr(s_name, 2, 2) from song where length(s_name) = 5 "
-                                                        "and s_language = 1 order by s_id limit 1")).toString();
-    for (const QString &text : {QString(), QStringLiteral("z"), QStringLiteral("zg"), QStringLiteral("爱"), rareTitle,
-                                QStringLiteral("qqqq")}) {
+    for (const QString &text : phoneSearchTexts(*db)) {
         QList<qint64> fast, slow;
         const double a = medianMs([&] {
             QList<qint64> ids;
-            for (const Song &song : phone.findSongs(text, 1, 20).songs)
-                ids << song.id;
+            for (const ListedSong &listed : phone.findSongs(text, 1, 20).songs)
+                ids << listed.song.id;
             return ids;
         }, &fast);
-        const Statement whole = phoneSearchStatement(text, 21, 0);
+        const Statement whole = text.isEmpty() ? phoneSearchStatement(plain->dialect(), text, 21, 0) : plainSearch(text);
         const double b = medianMs([&] {
             QList<qint64> ids;
             for (const Row &row : plain->query(whole.sql, whole.params))
@@ -203,8 +211,8 @@ void runSize(const QString &folder, int songs, bool showPlans) {
     QList<qint64> songsOfBusy;
     const double singerMs = medianMs([&] {
         QList<qint64> ids;
-        for (const Song &song : phone.singerSongs(busy, 1, 20).songs)
-            ids << song.id;
+        for (const ListedSong &listed : phone.singerSongs(busy, 1, 20).songs)
+            ids << listed.song.id;
         return ids;
     }, &songsOfBusy);
     std::printf("%-30s %10.3f\n", "phone busy singer's songs", singerMs);

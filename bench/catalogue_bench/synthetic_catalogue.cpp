@@ -8,6 +8,8 @@
 #include <cmath>
 
 using catalogue::Database;
+using catalogue::Row;
+using catalogue::Rows;
 
 namespace {
 
@@ -129,4 +131,48 @@ catalogue::SongSelection selectionFor(int mode, const QVariant &value) {
     s.chosen_singer_id = value.toLongLong();
     s.chosen_language = s.chosen_type = value.toInt();
     return s;
+}
+
+// Copies the catalogue file's singers and songs onto the server, many rows a statement (the
+// server's triggers make the derived singer rows), and lets the server gather its statistics
+// and settle as its own autovacuum would have it.
+void copyToServer(Database &file, Database &server) {
+    const auto copy = [&](const QString &table, const QString &key, const QStringList &columns) {
+        const QString select = QStringLiteral("select %1 from %2 where %3 > ? order by %3 limit 1000")
+                                   .arg(columns.join(QStringLiteral(", ")), table, key);
+        qint64 last = 0;
+        for (;;) {
+            const Rows rows = file.query(select, {last});
+            if (rows.empty())
+                break;
+            QStringList tuples;
+            QVariantList params;
+            const QString tuple = QStringLiteral("(") + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+            for (const Row &row : rows) {
+                tuples << tuple;
+                for (int i = 0; i < columns.size(); ++i)
+                    params << row.value(i);
+            }
+            server.execute(QStringLiteral("insert into %1(%2) values %3").arg(table, columns.join(QStringLiteral(", ")), tuples.join(QLatin1Char(','))),
+                           params);
+            last = rows.back().integer(key);
+        }
+        server.scalar(QStringLiteral("select setval(pg_get_serial_sequence('%1', '%2'), (select max(%2) from %1))").arg(table, key));
+    };
+    copy(QStringLiteral("singer"), QStringLiteral("sg_id"),
+         {QStringLiteral("sg_id"), QStringLiteral("sg_name"), QStringLiteral("sg_name_short"), QStringLiteral("sg_kind"),
+          QStringLiteral("sg_picfile"), QStringLiteral("sg_hide")});
+    copy(QStringLiteral("song"), QStringLiteral("s_id"),
+         {QStringLiteral("s_id"), QStringLiteral("s_name"), QStringLiteral("s_name_short"), QStringLiteral("s_singer"),
+          QStringLiteral("s_language"), QStringLiteral("s_type"), QStringLiteral("s_sing_channel"),
+          QStringLiteral("s_music_channel"), QStringLiteral("s_volume"), QStringLiteral("s_songfile"), QStringLiteral("s_hit")});
+    // What the server's autovacuum does after a large load: statistics, and the visibility map
+    // that lets index-only scans skip the table.
+    server.executeScript(QStringLiteral("vacuum analyze;"));
+}
+
+QStringList phoneSearchTexts(Database &db) {
+    const QString rareTitle = db.scalar(QStringLiteral("select substr(s_name, 2, 2) from song where length(s_name) = 5 "
+                                                       "and s_language = 1 order by s_id limit 1")).toString();
+    return {QString(), QStringLiteral("z"), QStringLiteral("zg"), QStringLiteral("爱"), rareTitle, QStringLiteral("qqqq")};
 }

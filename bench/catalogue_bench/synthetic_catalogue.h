@@ -21,3 +21,11 @@ double fillCatalogue(catalogue::Database &db, const SyntheticShape &shape);
 // The selection of list mode `mode` with `value` in every field that mode reads (the length,
 // the initials, the singer, the language or the category).
 catalogue::SongSelection selectionFor(int mode, const QVariant &value = {});
+
+// Copies the catalogue file's singers and songs onto the server's catalogue, many rows a
+// statement, then has the server gather its statistics as its autovacuum would.
+void copyToServer(catalogue::Database &file, catalogue::Database &server);
+
+// The phone page's searches the benchmarks time, as guests type: no text, one and two initials,
+// a character no title holds, two characters from inside one title, text found nowhere.
+QStringList phoneSearchTexts(catalogue::Database &db);

@@ -6,6 +6,7 @@
 //   bench_house [--plans] [songs]      default: 1000000; --plans: the server's plans of the lists
 
 #include "../catalogue_bench/synthetic_catalogue.h"
+#include "house_catalogues.h"
 
 #include "catalogue/house.h"
 #include "catalogue/phone_catalogue.h"
@@ -81,43 +82,6 @@ double medianMs(const std::function<void()> &run) {
     return times[times.size() / 2];
 }
 
-// Copies the catalogue file's singers and songs onto the server, many rows a statement (the
-// server's triggers make the derived singer rows), and lets the server gather its statistics
-// and settle as its own autovacuum would have it.
-void copyToServer(Database &file, Database &server) {
-    const auto copy = [&](const QString &table, const QString &key, const QStringList &columns) {
-        const QString select = QStringLiteral("select %1 from %2 where %3 > ? order by %3 limit 1000")
-                                   .arg(columns.join(QStringLiteral(", ")), table, key);
-        qint64 last = 0;
-        for (;;) {
-            const Rows rows = file.query(select, {last});
-            if (rows.empty())
-                break;
-            QStringList tuples;
-            QVariantList params;
-            const QString tuple = QStringLiteral("(") + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-            for (const Row &row : rows) {
-                tuples << tuple;
-                for (int i = 0; i < columns.size(); ++i)
-                    params << row.value(i);
-            }
-            server.execute(QStringLiteral("insert into %1(%2) values %3").arg(table, columns.join(QStringLiteral(", ")), tuples.join(QLatin1Char(','))),
-                           params);
-            last = rows.back().integer(key);
-        }
-        server.scalar(QStringLiteral("select setval(pg_get_serial_sequence('%1', '%2'), (select max(%2) from %1))").arg(table, key));
-    };
-    copy(QStringLiteral("singer"), QStringLiteral("sg_id"),
-         {QStringLiteral("sg_id"), QStringLiteral("sg_name"), QStringLiteral("sg_name_short"), QStringLiteral("sg_kind"),
-          QStringLiteral("sg_picfile"), QStringLiteral("sg_hide")});
-    copy(QStringLiteral("song"), QStringLiteral("s_id"),
-         {QStringLiteral("s_id"), QStringLiteral("s_name"), QStringLiteral("s_name_short"), QStringLiteral("s_singer"),
-          QStringLiteral("s_language"), QStringLiteral("s_type"), QStringLiteral("s_sing_channel"),
-          QStringLiteral("s_music_channel"), QStringLiteral("s_volume"), QStringLiteral("s_songfile"), QStringLiteral("s_hit")});
-    // What the server's autovacuum does after a large load: statistics, and the visibility map
-    // that lets index-only scans skip the table.
-    server.executeScript(QStringLiteral("vacuum analyze;"));
-}
 
 struct Latencies {
     std::mutex lock;
@@ -176,14 +140,6 @@ void busyRoom(const std::function<std::unique_ptr<Database>()> &connect, const Q
     }
 }
 
-double percentile(std::vector<double> times, double p) {
-    if (times.empty())
-        return 0;
-    const size_t at = std::min(times.size() - 1, size_t(p * double(times.size())));
-    std::nth_element(times.begin(), times.begin() + long(at), times.end());
-    return times[at];
-}
-
 void runBusyRooms(const char *title, const std::function<std::unique_ptr<Database>()> &connect, qint64 songs) {
     constexpr int kRooms = 8;
     constexpr int kSteps = 200;
@@ -215,15 +171,12 @@ void phoneSearches(Database &fileDb, Database &serverDb) {
     PhoneCatalogue serverPhone(serverDb);
     const auto ids = [](const SongPage &page) {
         QList<qint64> out;
-        for (const Song &song : page.songs)
-            out << song.id;
+        for (const ListedSong &listed : page.songs)
+            out << listed.song.id;
         return out;
     };
     std::printf("\nphone searches, median ms\n%-30s %10s %12s %6s\n", "search", "SQLite", "PostgreSQL", "same");
-    const QString rareTitle = fileDb.scalar(QStringLiteral("select substr(s_name, 2, 2) from song where length(s_name) = 5 "
-                                                           "and s_language = 1 order by s_id limit 1")).toString();
-    for (const QString &text : {QString(), QStringLiteral("z"), QStringLiteral("zg"), QStringLiteral("爱"), rareTitle,
-                                QStringLiteral("qqqq")}) {
+    for (const QString &text : phoneSearchTexts(fileDb)) {
         const double a = medianMs([&] { filePhone.findSongs(text, 1, 20); });
         const double b = medianMs([&] { serverPhone.findSongs(text, 1, 20); });
         const bool same = ids(filePhone.findSongs(text, 1, 20)) == ids(serverPhone.findSongs(text, 1, 20));
@@ -249,34 +202,12 @@ int main(int argc, char **argv) {
     }
     try {
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("ktv.db"));
-        QElapsedTimer build;
-        build.start();
-        createCatalogue(file);
-        {
-            auto db = Database::open(file);
-            db->execute(QStringLiteral("pragma cache_size = -1000000"));
-            SyntheticShape shape;
-            shape.songs = songs;
-            fillCatalogue(*db, shape);
-            db->execute(QStringLiteral("delete from vod"));
-        }
-        std::printf("bench_house: %d songs; catalogue file built in %.1f s\n", songs, build.elapsed() / 1000.0);
-
-        pgtest::Server server;
-        if (!server.start() || !server.run(QStringLiteral("create database house"))) {
-            std::fprintf(stderr, "bench_house: %s\n", qPrintable(server.problem()));
-            return 1;
-        }
-        const ServerAddress address = server.address(QStringLiteral("house"));
-        createServerCatalogue(address);
-        build.restart();
-        {
-            auto fileDb = Database::open(file);
-            auto serverDb = Database::openServer(address);
-            copyToServer(*fileDb, *serverDb);
-        }
-        std::printf("copied to PostgreSQL 15 (Unix socket) in %.1f s\n\n", build.elapsed() / 1000.0);
+        HouseCatalogues house;
+        makeHouseCatalogues(house, dir.path(), songs);
+        const QString file = house.file;
+        const ServerAddress address = house.address;
+        std::printf("bench_house: %d songs; catalogue file built in %.1f s\n", songs, house.fileSeconds);
+        std::printf("copied to PostgreSQL 15 (Unix socket) in %.1f s\n\n", house.copySeconds);
 
         auto fileDb = Database::open(file);
         auto serverDb = Database::openServer(address);

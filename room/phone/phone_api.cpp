@@ -120,7 +120,7 @@ Reply webFile(const WebFile &file, Status status = kOk) {
 } // namespace
 
 PhoneApi::PhoneApi(room::Room &room, const AccessToken &token)
-    : room_(room), token_(token), phone_catalogue_(std::make_unique<catalogue::PhoneCatalogue>(room.database())),
+    : room_(room), token_(token), phone_catalogue_(std::make_unique<catalogue::PhoneCatalogue>(room.database(), room.catalogue().room())),
       photos_(std::make_unique<room::SingerPhotos>(8 * 1024)) {}
 
 PhoneApi::~PhoneApi() = default;
@@ -202,11 +202,11 @@ Reply PhoneApi::staticFile(const QString &name) {
 
 namespace {
 
-QJsonObject songJson(room::Room &room, const catalogue::Song &song) {
-    return {{QStringLiteral("id"), double(song.id)},
-            {QStringLiteral("title"), song.name},
-            {QStringLiteral("singer"), room.catalogue().singerNames(song)},
-            {QStringLiteral("waiting"), room.catalogue().isWaiting(song.id)}};
+QJsonObject songJson(const catalogue::ListedSong &listed) {
+    return {{QStringLiteral("id"), double(listed.song.id)},
+            {QStringLiteral("title"), listed.song.name},
+            {QStringLiteral("singer"), listed.singers},
+            {QStringLiteral("waiting"), listed.waiting}};
 }
 
 } // namespace
@@ -230,8 +230,8 @@ Reply PhoneApi::songs(const Request &request) {
         found = phone_catalogue_->findSongs(text, int(*page), int(*size));
     }
     QJsonArray list;
-    for (const catalogue::Song &song : found.songs)
-        list.append(songJson(room_, song));
+    for (const catalogue::ListedSong &listed : found.songs)
+        list.append(songJson(listed));
     return json({{QStringLiteral("songs"), list}, {QStringLiteral("page"), found.page}, {QStringLiteral("more"), found.more}});
 }
 
@@ -298,7 +298,7 @@ Reply PhoneApi::queue(const Request &request) {
         waiting.append(QJsonObject{{QStringLiteral("entry"), double(entry.queue_id)},
                                    {QStringLiteral("song"), double(entry.song.id)},
                                    {QStringLiteral("title"), entry.song.name},
-                                   {QStringLiteral("singer"), room_.catalogue().singerNames(entry.song)}});
+                                   {QStringLiteral("singer"), entry.singers}});
     }
     Reply reply = json({{QStringLiteral("playing"), playing},
                         {QStringLiteral("queue"), waiting},

@@ -405,7 +405,7 @@ private slots:
         add("5 language", songListStatement(selection(5, 2), ListRoute::Matches, d));
         add("6 category", songListStatement(selection(6, 2), ListRoute::Matches, d));
         add("7 most played", songListStatement(selection(7), ListRoute::Matches, d));
-        add("queue", waitingQueueStatement(QStringLiteral("A12")));
+        add("queue", waitingQueueStatement(QStringLiteral("A12"), d));
         add("waiting check", waitingCheckStatement(3, QStringLiteral("A12")));
         add("next song", nextSongStatement(3));
         add("song", songStatement(3));

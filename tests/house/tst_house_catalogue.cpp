@@ -4,6 +4,7 @@
 
 #include "catalogue/database.h"
 #include "catalogue/house.h"
+#include "catalogue/phone_catalogue.h"
 #include "catalogue/room_catalogue.h"
 #include "catalogue/startup.h"
 #include "pg/pg_test_server.h"
@@ -49,10 +50,15 @@ QString startupProblem(const QString &folder) {
 
 // Tables, their columns (name, default, not null; keys marked as such) and index names, in
 // one text per engine, so that the two can be compared.
+// The title text indexes are each engine's own (FTS5 and a kept table on the file, GIN
+// indexes of expressions on the server): they are left out of the structures compared.
+const QString kFileTitleIndexes = QStringLiteral(" and name not like 'song\\_title%' escape '\\' "
+                                                 "and name not like 'title\\_gram%' escape '\\'");
+
 QStringList fileStructure(Database &db) {
     QStringList out;
     for (const Row &table : db.query(QStringLiteral("select name from sqlite_master where type = 'table' and name not like "
-                                                    "'sqlite_%' order by name"))) {
+                                                    "'sqlite_%'") + kFileTitleIndexes + QStringLiteral(" order by name"))) {
         const QString name = table.text(QStringLiteral("name"));
         for (const Row &column : db.query(QStringLiteral("select name, dflt_value, \"notnull\", pk from pragma_table_info(?) "
                                                          "order by cid"),
@@ -66,7 +72,7 @@ QStringList fileStructure(Database &db) {
         }
     }
     for (const Row &index : db.query(QStringLiteral("select name from sqlite_master where type = 'index' and name not like "
-                                                    "'sqlite_%' order by name")))
+                                                    "'sqlite_%'") + kFileTitleIndexes + QStringLiteral(" order by name")))
         out << QStringLiteral("index ") + index.text(QStringLiteral("name"));
     return out;
 }
@@ -87,7 +93,8 @@ QStringList serverStructure(Database &db) {
                                                                     : QString()));
     }
     for (const Row &index : db.query(QStringLiteral("select indexname from pg_indexes where schemaname = 'public' and "
-                                                    "indexname not like '%\\_pkey' order by indexname")))
+                                                    "indexname not like '%\\_pkey' and indexname not like 'song\\_by\\_title\\_%' "
+                                                    "order by indexname")))
         out << QStringLiteral("index ") + index.text(QStringLiteral("indexname"));
     return out;
 }
@@ -298,6 +305,9 @@ private slots:
         byInitials.list_mode = 4;
         byInitials.singer_initials = QStringLiteral("z");
         QCOMPARE(int(room.songList(byInitials).size()), 3);
+        // The title text indexes hold the songs already there.
+        const Statement search = phoneSearchStatement(db->dialect(), QStringLiteral("b"), 21, 0);
+        QCOMPARE(db->query(search.sql, search.params).size(), size_t(1));
         // Ids stay never handed out twice.
         QCOMPARE(db->insert(QStringLiteral("insert into singer(sg_name) values(?)"), {QStringLiteral("new")}), 3);
         // The file now has exactly the shape of a catalogue made today.
@@ -321,6 +331,52 @@ private slots:
         db.reset();
         db = Database::open(file);
         QVERIFY(!QFile::exists(file + QStringLiteral(".v1.2.bak")));
+    }
+
+    // Catalogues of version 2 (before the title text indexes) on a file and on a server: opened,
+    // they gain the indexes, filled from the songs already there, and a search reads them.
+    void secondVersionCataloguesGainTheTitleIndexes_data() {
+        QTest::addColumn<bool>("onServer");
+        QTest::newRow("file") << false;
+        QTest::newRow("server") << true;
+    }
+    void secondVersionCataloguesGainTheTitleIndexes() {
+        QFETCH(bool, onServer);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("ktv.db"));
+        const ServerAddress address = server_->address(QStringLiteral("second"));
+        std::unique_ptr<Database> old;
+        if (onServer) {
+            QVERIFY(server_->run(QStringLiteral("create database second")));
+            createServerCatalogue(address);
+            old = Database::openServer(address);
+            old->executeScript(QStringLiteral("drop index song_by_title_trigram;\ndrop index song_by_title_gram;\n"
+                                              "drop function title_grams;\nupdate schema_version set version = 2;\n"));
+        } else {
+            createCatalogue(file);
+            old = Database::openForCreate(file);
+            old->executeScript(QStringLiteral("drop trigger song_title_insert;\ndrop trigger song_title_update;\n"
+                                              "drop trigger song_title_delete;\ndrop trigger song_title_forget_update;\n"
+                                              "drop trigger song_title_forget_delete;\ndrop view title_gram_rows;\n"
+                                              "drop table title_gram;\ndrop table song_title;\npragma user_version = 2;\n"));
+        }
+        QCOMPARE(old->schemaVersion(), 2);
+        for (const char *title : {"月亮代表我的心", "Moon River", "爱"})
+            old->insert(QStringLiteral("insert into song(s_name, s_name_short, s_singer, s_type) values(?, 'x', '1', 0)"),
+                        {QString::fromUtf8(title)});
+        old.reset();
+        auto db = onServer ? Database::openServer(address) : Database::open(file);
+        QCOMPARE(db->schemaVersion(), Database::kSchemaVersion);
+        for (const auto &[text, title] : {std::pair{"代表我的", "月亮代表我的心"}, {"RIV", "Moon River"}, {"n r", "Moon River"},
+                                          {"爱", "爱"}, {"亮代", "月亮代表我的心"}}) {
+            const Statement search = phoneSearchStatement(db->dialect(), QString::fromUtf8(text), 21, 0);
+            QStringList found;
+            for (const Row &row : db->query(search.sql, search.params))
+                found << row.text(QStringLiteral("s_name"));
+            QCOMPARE(found, QStringList{QString::fromUtf8(title)});
+        }
+        if (!onServer)
+            QVERIFY(QFile::exists(file + QStringLiteral(".v2.bak")));
     }
 
     void failedUpgradeLeavesTheFileAsItWas() {
