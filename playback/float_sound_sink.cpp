@@ -28,11 +28,15 @@ GstFlowReturn take_sound(GstAppSink *sink, gpointer data) {
 
 } // namespace
 
-ElementHandle make_float_sound_sink(const char *name, bool sync, FloatSoundReceiver receiver) {
+ElementHandle make_float_sound_sink(const char *name, bool sync, FloatSoundReceiver receiver, SoundFormat format) {
     ElementHandle sink = make_element("appsink", name);
     if (!sink)
         return sink;
     CapsHandle caps(gst_caps_from_string("audio/x-raw,format=F32LE,layout=interleaved"));
+    if (format.rate > 0)
+        gst_caps_set_simple(caps.get(), "rate", G_TYPE_INT, format.rate, nullptr);
+    if (format.channels > 0)
+        gst_caps_set_simple(caps.get(), "channels", G_TYPE_INT, format.channels, nullptr);
     g_object_set(sink.get(), "caps", caps.get(), "sync", sync ? TRUE : FALSE, "enable-last-sample", FALSE, nullptr);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = take_sound;

@@ -12,8 +12,14 @@ namespace playback {
 // thread, never with zero channels.
 using FloatSoundReceiver = std::function<void(const float *samples, long frames, int channels, int rate)>;
 
+// The sound's format at a receiver: 0 = as it comes.
+struct SoundFormat {
+    int rate = 0;
+    int channels = 0;
+};
+
 // `sync`: at the pipeline clock's pace, as a player hears it, or as fast as the sound comes,
-// for a measurement.
-ElementHandle make_float_sound_sink(const char *name, bool sync, FloatSoundReceiver receiver);
+// for a measurement. `format` asks the elements before the sink for that rate and channels.
+ElementHandle make_float_sound_sink(const char *name, bool sync, FloatSoundReceiver receiver, SoundFormat format = {});
 
 } // namespace playback
