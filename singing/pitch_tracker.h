@@ -22,6 +22,11 @@ public:
     static constexpr int kRate = 16000;
     static constexpr int kHop = kRate / 100;   // 10 ms: one melody frame
     static constexpr int kWindow = 1024;       // 64 ms: two periods of the lowest voice
+    // A frame describes the window that ends with its hop; the window's centre lies 2.7 hops
+    // before that hop's centre: frame n + kLagFrames is the pitch of the sound around hop n.
+    // A melody made from the frames is moved back by it, so that its frame n is the song's
+    // time n × 10 ms (a live comparison can do the same with the microphone's frames).
+    static constexpr int kLagFrames = 3;
     struct Gate {
         float min_confidence = 0.8f;
         float min_level_db = -50.f;
