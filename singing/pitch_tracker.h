@@ -1,5 +1,6 @@
 #pragma once
-// The pitch of one voice in a stream of sound (libaubio's yinfft), one value per melody
+// The pitch of one voice in a stream of sound (libaubio's YIN in its FFT form, "yinfast": its
+// "yinfft" reports a confidence of 0 for a clear tone in libaubio 0.4.9), one value per melody
 // frame (Melody::kFrameMs). Takes mono sound at kRate in pieces of any length. A frame is
 // voiced when the tracker is confident of one clear pitch in the range of a voice and the
 // sound is loud enough to be a voice rather than the room's hiss. Not thread-safe: one

@@ -25,7 +25,7 @@ namespace singing {
 struct VoiceDifferenceRules {
     double max_offset_ms = 40;          // the largest offset between the versions that is corrected
     double no_vocal_db = -30;           // a difference quieter than this below the song: no vocal
-    double different_mix_db = -1.5;     // a difference louder than this below the song: different mixes
+    double different_mix_db = -2.0;     // a difference louder than this below the song: different mixes
     double min_voiced_share = 0.35;     // of the frames where the difference sounds, voiced at least
     double min_voiced_seconds = 1.0;    // of voiced melody at least
 };
