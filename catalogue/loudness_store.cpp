@@ -28,18 +28,7 @@ std::optional<std::optional<double>> LoudnessStore::measurement(qint64 songId) {
     return std::optional<double>(row->value(0).toDouble());
 }
 
-std::vector<SongToMeasure> LoudnessStore::unmeasured() {
-    std::vector<SongToMeasure> songs;
-    const Rows rows = db_.query(QStringLiteral(
-        "select song.s_id, s_name, s_songfile, s_sing_channel, s_music_channel from song "
-        "left join song_loudness on song_loudness.s_id = song.s_id and song_loudness.songfile = song.s_songfile "
-        "where song_loudness.s_id is null order by song.s_id"));
-    songs.reserve(rows.size());
-    for (const Row &row : rows)
-        songs.push_back({row.value(0).toLongLong(), row.value(1).toString(), row.value(2).toString(), row.value(3),
-                         row.value(4)});
-    return songs;
-}
+std::vector<SongToMeasure> LoudnessStore::unmeasured() { return songsNotIn(db_, QStringLiteral("song_loudness")); }
 
 std::vector<std::pair<qint64, double>> LoudnessStore::loudnessOfMeasuredSongs() {
     std::vector<std::pair<qint64, double>> songs;
@@ -52,10 +41,7 @@ std::vector<std::pair<qint64, double>> LoudnessStore::loudnessOfMeasuredSongs() 
     return songs;
 }
 
-qint64 LoudnessStore::measuredCount() {
-    return db_.scalar(QStringLiteral("select count(*) from song join song_loudness on song_loudness.s_id = song.s_id "
-                                     "and song_loudness.songfile = song.s_songfile")).toLongLong();
-}
+qint64 LoudnessStore::measuredCount() { return songsIn(db_, QStringLiteral("song_loudness")); }
 
 void LoudnessStore::setVolume(qint64 songId, int volume) {
     db_.execute(QStringLiteral("update song set s_volume = ? where s_id = ?"), {volume, songId});

@@ -7,6 +7,7 @@
 // the next run. s_volume keeps its meaning: the store only writes it when asked to.
 
 #include "database.h"
+#include "song_file_table.h"
 
 #include <QDateTime>
 #include <QString>
@@ -18,13 +19,7 @@
 
 namespace catalogue {
 
-struct SongToMeasure {
-    qint64 id = 0;          // s_id
-    QString title;          // s_name
-    QString songfile;       // s_songfile as stored
-    QVariant sing_channel;  // s_sing_channel as stored
-    QVariant music_channel; // s_music_channel as stored
-};
+using SongToMeasure = SongToRead;
 
 class LoudnessStore {
 public:
