@@ -3,6 +3,7 @@
 #include "catalogue/pinyin.h"
 #include "catalogue/song_import.h"
 #include "catalogue/startup.h"
+#include "melody_run.h"
 #include "playback/file_check.h"
 
 #include <QCoreApplication>
@@ -159,6 +160,51 @@ int checkFilesCommand(const QString &installationFolder, const SongFileCheck::Op
     err << "checked " << check.total() << " songs in " << QString::number(seconds, 'f', 1) << " s: "
         << problems.size() << " problems" << Qt::endl;
     return problems.isEmpty() ? 0 : 3;
+}
+
+} // namespace admin
+
+namespace admin {
+
+int prepareMelodiesCommand(const QString &installationFolder, QTextStream &out, QTextStream &err) {
+    catalogue::Installation installation;
+    try {
+        installation = catalogue::openInstallation(installationFolder, 1);
+    } catch (const catalogue::StartupError &e) {
+        err << "songadmin: " << e.message() << Qt::endl;
+        return 1;
+    }
+    MelodyRun run(*installation.db, installation.settings.data_folder);
+    QEventLoop loop;
+    QObject::connect(&run, &MelodyRun::finished, &loop, &QEventLoop::quit);
+    const auto line = [&out](const SongRunFailure &song, const QString &reason) {
+        out << song.song_id << '\t' << field(song.title) << '\t' << field(song.file) << '\t' << field(reason) << '\n';
+    };
+    QObject::connect(&run, &MelodyRun::notScorable, &run, [&](const SongRunFailure &mark, const QString &why) { line(mark, why); });
+    QObject::connect(&run, &MelodyRun::failed, &run, [&](const SongRunFailure &failure) {
+        line(failure, QStringLiteral("cannot be read: ") + failure.reason);
+    });
+    QString storeProblem;
+    QObject::connect(&run, &MelodyRun::storeFailed, &run, [&](const QString &message) { storeProblem = message; });
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        run.start();
+    } catch (const catalogue::DbError &e) {
+        err << "songadmin: cannot read the songs: " << e.message() << Qt::endl;
+        return 1;
+    }
+    if (run.running())
+        loop.exec();
+    out.flush();
+    if (!storeProblem.isEmpty()) {
+        err << "songadmin: cannot keep the melodies: " << storeProblem << Qt::endl;
+        return 1;
+    }
+    err << "prepared " << run.done() << " songs in " << QString::number(clock.elapsed() / 1000.0, 'f', 1) << " s: "
+        << run.melodies() << " melodies, " << run.notScorableCount() << " not scored, " << run.failures().size()
+        << " files could not be read" << Qt::endl;
+    return run.failures().isEmpty() ? 0 : 3;
 }
 
 } // namespace admin

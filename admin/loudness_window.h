@@ -6,15 +6,13 @@
 
 #include "admin_context.h"
 #include "loudness_run.h"
+#include "song_run_panel.h"
 
 #include <QWidget>
 
 class QCheckBox;
 class QDoubleSpinBox;
-class QLabel;
-class QProgressBar;
 class QPushButton;
-class QTableWidget;
 
 namespace admin {
 
@@ -37,20 +35,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void addFailure(const LoudnessFailure &failure);
-    void showProgress(int done, int total);
     void showFinished(bool cancelled);
 
     AdminContext &ctx_;
     LoudnessRun run_;
     QDoubleSpinBox *target_ = nullptr;
     QCheckBox *set_volume_ = nullptr;
-    QPushButton *start_ = nullptr;
-    QPushButton *cancel_ = nullptr;
     QPushButton *apply_ = nullptr;
-    QProgressBar *progress_ = nullptr;
-    QLabel *status_ = nullptr;
-    QTableWidget *failures_ = nullptr;
+    SongRunPanel panel_;
     int measured_ = 0;
 };
 

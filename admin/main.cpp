@@ -1,6 +1,6 @@
 // songadmin: the staff program. Started in the installation's folder (the FOLDER argument, or
 // the current folder: setup.ini, ktv.db). A command (--create-catalogue, --import-songs,
-// --check-files) does its work without a window and ends the program. The command line and
+// --check-files, --prepare-melodies) does its work without a window and ends the program. The command line and
 // the exit statuses are in launch/programs.cpp.
 #include "admin_context.h"
 #include "commands.h"
@@ -41,6 +41,8 @@ int runCommand(const launch::Invocation &invocation, char *program) {
         options.probe = admin::SongFileCheck::thisProgramAsHelper();
         return admin::checkFilesCommand(installation, options, out, err);
     }
+    if (invocation.command == kPrepareMelodies)
+        return admin::prepareMelodiesCommand(installation, out, err);
     if (invocation.command == kProbeFiles)
         return admin::probeFilesCommand();
     err << "songadmin: the command " << invocation.command << " has no action" << Qt::endl;

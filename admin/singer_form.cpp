@@ -109,11 +109,13 @@ void SingerForm::buildControls() {
     auto *importSongs = makeButton(this, QStringLiteral("Command_import_songs"), QStringLiteral("导入歌曲目录"), 1215);
     auto *checkFiles = makeButton(this, QStringLiteral("Command_check_files"), QStringLiteral("检查歌曲文件"), 1215);
     auto *loudness = makeButton(this, QStringLiteral("Command_loudness"), QStringLiteral("统一音量"), 1215);
+    auto *melody = makeButton(this, QStringLiteral("Command_melody"), QStringLiteral("准备旋律"), 1215);
     records->addWidget(importSongs);
     records->addWidget(checkFiles);
     auto *rooms = makeButton(this, QStringLiteral("Command_rooms"), QStringLiteral("房间点歌"), 1215);
     records->addWidget(rooms);
     records->addWidget(loudness);
+    records->addWidget(melody);
     records->addStretch();
     layout->addLayout(records, 5, 0, 1, 4);
 
@@ -145,6 +147,7 @@ void SingerForm::buildControls() {
     connect(checkFiles, &QPushButton::clicked, this, &SingerForm::Command_check_files_Click);
     connect(rooms, &QPushButton::clicked, this, &SingerForm::Command_rooms_Click);
     connect(loudness, &QPushButton::clicked, this, &SingerForm::Command_loudness_Click);
+    connect(melody, &QPushButton::clicked, this, &SingerForm::Command_melody_Click);
 }
 
 void SingerForm::placeWindow() { placeAtTopCentre(this, 9500, 3250 + 1500); }

@@ -21,6 +21,7 @@ class CheckWindow;
 class ImportWindow;
 class RoomsWindow;
 class LoudnessWindow;
+class MelodyWindow;
 class SongForm;
 
 class SingerForm : public QWidget {
@@ -46,6 +47,7 @@ public:
     void Command_import_songs_Click();
     void Command_check_files_Click();
     void Command_loudness_Click();
+    void Command_melody_Click();
     // Shows a song's record: its first singer becomes current and the song window opens on it.
     void openSong(qint64 songId);
     // The front desk's window of the house's rooms and their queues.
@@ -82,6 +84,7 @@ private:
     QPointer<CheckWindow> check_window_;
     QPointer<RoomsWindow> rooms_window_;
     QPointer<LoudnessWindow> loudness_window_;
+    QPointer<MelodyWindow> melody_window_;
 };
 
 } // namespace admin

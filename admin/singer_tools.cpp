@@ -1,11 +1,13 @@
 // The singer window's catalogue-wide tools: importing a folder of songs, checking the song
-// files, opening a song's record from the check's list, and one loudness for all songs.
+// files, opening a song's record from the check's list, one loudness for all songs, and the
+// songs' melodies.
 #include "singer_form.h"
 
 #include "check_window.h"
 #include "grid_rows.h"
 #include "import_window.h"
 #include "loudness_window.h"
+#include "melody_window.h"
 #include "song_form.h"
 
 #include <QTableView>
@@ -79,6 +81,12 @@ void SingerForm::Command_loudness_Click() {
         });
     }
     bringToFront(loudness_window_);
+}
+
+void SingerForm::Command_melody_Click() {
+    if (!melody_window_)
+        melody_window_ = new MelodyWindow(ctx_, this);
+    bringToFront(melody_window_);
 }
 
 void SingerForm::openSong(qint64 songId) {

@@ -26,13 +26,17 @@ const Program &songadminProgram() {
           Kind::Command, {}},
          {kCheckFiles, {}, QStringLiteral("list the songs whose files will not play (tab-separated, on stdout)"),
           Kind::Command, {}},
+         {kPrepareMelodies, {},
+          QStringLiteral("find the melody of every song not prepared yet, for the room's scores (songs not scored: on stdout)"),
+          Kind::Command, {}},
          {kProbeFiles, {}, QStringLiteral("the file check's helper"), Kind::Helper, {}},
          {kDryRun, {}, QStringLiteral("say what would be added and renamed; change nothing"), Kind::Option,
           kImportSongs}},
-        {{0, QStringLiteral("done (--check-files: every file plays)")},
+        {{0, QStringLiteral("done (--check-files: every file plays; --prepare-melodies: every file was read)")},
          {1, QStringLiteral("the installation, the catalogue or the folder could not be used")},
          {2, QStringLiteral("wrong command line")},
-         {kProblemsFound, QStringLiteral("--check-files found songs whose files will not play")}}};
+         {kProblemsFound, QStringLiteral("--check-files found songs whose files will not play; --prepare-melodies "
+                                         "could not read some songs' files (tried again next time)")}}};
     return program;
 }
 

@@ -16,7 +16,8 @@ inline constexpr QLatin1String kImportSongs{"--import-songs"};
 inline constexpr QLatin1String kDryRun{"--dry-run"};
 inline constexpr QLatin1String kCheckFiles{"--check-files"};
 inline constexpr QLatin1String kProbeFiles{"--probe-files"}; // the file check's helper, started by songadmin
-inline constexpr int kProblemsFound = 3;                     // --check-files found files that will not play
+inline constexpr QLatin1String kPrepareMelodies{"--prepare-melodies"};
+inline constexpr int kProblemsFound = 3; // --check-files found files that will not play; --prepare-melodies could not read some
 } // namespace songadmin
 
 const Program &songboothProgram();
