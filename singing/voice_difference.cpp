@@ -30,10 +30,19 @@ double energy(const float *x, std::size_t n) {
     return sum;
 }
 
+// Eight running sums: the compiler keeps them in one vector register (a single sum would be
+// added up in order, one sample at a time). Blocks are short enough for float.
 double dot(const float *x, const float *y, std::size_t n) {
-    float sum = 0; // float: the compiler vectorises it; blocks are short enough
-    for (std::size_t i = 0; i < n; ++i)
-        sum += x[i] * y[i];
+    float sums[8] = {};
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (std::size_t k = 0; k < 8; ++k)
+            sums[k] += x[i + k] * y[i + k];
+    double sum = 0;
+    for (; i < n; ++i)
+        sum += double(x[i]) * y[i];
+    for (float part : sums)
+        sum += part;
     return sum;
 }
 
@@ -58,9 +67,11 @@ struct BlockLag {
 BlockLag bestLag(const float *v, const float *a, std::size_t n, int from, int to) {
     BlockLag best;
     const double ev = energy(v, n);
+    double ea = energy(a + from, n); // of a[lag .. lag + n), kept as the window slides
     for (int lag = from; lag <= to; ++lag) {
-        const double ea = energy(a + lag, n);
-        if (ev <= 0 || ea <= 0)
+        if (lag > from)
+            ea += double(a[lag - 1 + long(n)]) * a[lag - 1 + long(n)] - double(a[lag - 1]) * a[lag - 1];
+        if (ev <= 0 || ea <= 1e-12)
             continue;
         const double match = dot(v, a + lag, n) / std::sqrt(ev * ea);
         if (match > best.match)
