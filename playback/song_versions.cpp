@@ -3,6 +3,7 @@
 #include "version_decoding.h"
 
 #include <cmath>
+#include <thread>
 
 namespace playback {
 
@@ -30,10 +31,12 @@ SongVersions decode_song_versions(const QString &path, int singChannel, int musi
                                   const std::atomic<bool> *cancel) {
     SongVersions result;
     result.rate = rate;
-    Decoded vocal = decode_mono(path, singChannel, rate, cancel);
+    // The two versions are decoded at once, each by a pipeline of its own: the song is ready
+    // in the time of one when a core is free.
     Decoded accompaniment;
-    if (vocal.decoding.outcome == VersionDecoding::Outcome::Decoded)
-        accompaniment = decode_mono(path, musicChannel, rate, cancel);
+    std::thread second([&] { accompaniment = decode_mono(path, musicChannel, rate, cancel); });
+    Decoded vocal = decode_mono(path, singChannel, rate, cancel);
+    second.join();
     for (const Decoded *version : {&vocal, &accompaniment}) {
         if (version->decoding.outcome == VersionDecoding::Outcome::Cancelled) {
             result.outcome = SongVersions::Outcome::Cancelled;
