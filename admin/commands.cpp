@@ -14,6 +14,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 
 namespace admin {
 
@@ -84,6 +85,33 @@ QString field(QString text) {
     return text;
 }
 
+// The installation in `folder`, or nullopt with the reason written on `err`.
+std::optional<catalogue::Installation> openForCommand(const QString &folder, QTextStream &err) {
+    try {
+        return catalogue::openInstallation(folder, 1);
+    } catch (const catalogue::StartupError &e) {
+        err << "songadmin: " << e.message() << Qt::endl;
+        return std::nullopt;
+    }
+}
+
+// Starts `run` and runs an event loop until it emits `finished`; false with the reason on
+// `err` when the songs cannot be read.
+template <typename Run, typename Finished>
+bool runToEnd(Run &run, Finished finished, QTextStream &err) {
+    QEventLoop loop;
+    QObject::connect(&run, finished, &loop, &QEventLoop::quit);
+    try {
+        run.start();
+    } catch (const catalogue::DbError &e) {
+        err << "songadmin: cannot read the songs: " << e.message() << Qt::endl;
+        return false;
+    }
+    if (run.running())
+        loop.exec();
+    return true;
+}
+
 } // namespace
 
 int probeFilesCommand() {
@@ -97,13 +125,10 @@ int probeFilesCommand() {
 
 int importSongsCommand(const QString &installationFolder, const QString &folder, bool dryRun, QTextStream &out,
                        QTextStream &err) {
-    catalogue::Installation installation;
-    try {
-        installation = catalogue::openInstallation(installationFolder, 1);
-    } catch (const catalogue::StartupError &e) {
-        err << "songadmin: " << e.message() << Qt::endl;
+    const std::optional<catalogue::Installation> opened = openForCommand(installationFolder, err);
+    if (!opened)
         return 1;
-    }
+    const catalogue::Installation &installation = *opened;
     const QString dataFolder = installation.settings.data_folder;
     const QString absolute = QDir(installationFolder).absoluteFilePath(folder);
     try {
@@ -131,26 +156,15 @@ int importSongsCommand(const QString &installationFolder, const QString &folder,
 
 int checkFilesCommand(const QString &installationFolder, const SongFileCheck::Options &options, QTextStream &out,
                       QTextStream &err) {
-    catalogue::Installation installation;
-    try {
-        installation = catalogue::openInstallation(installationFolder, 1);
-    } catch (const catalogue::StartupError &e) {
-        err << "songadmin: " << e.message() << Qt::endl;
+    const std::optional<catalogue::Installation> opened = openForCommand(installationFolder, err);
+    if (!opened)
         return 1;
-    }
+    const catalogue::Installation &installation = *opened;
     SongFileCheck check(*installation.db, installation.settings.data_folder, options);
-    QEventLoop loop;
-    QObject::connect(&check, &SongFileCheck::finished, &loop, &QEventLoop::quit);
     QElapsedTimer clock;
     clock.start();
-    try {
-        check.start();
-    } catch (const catalogue::DbError &e) {
-        err << "songadmin: cannot read the songs: " << e.message() << Qt::endl;
+    if (!runToEnd(check, &SongFileCheck::finished, err))
         return 1;
-    }
-    if (check.running())
-        loop.exec();
     const QList<SongFileProblem> problems = check.problems();
     for (const SongFileProblem &p : problems)
         out << p.song_id << '\t' << field(p.title) << '\t' << field(p.file) << '\t' << problemKey(p.problem) << '\t'
@@ -162,21 +176,12 @@ int checkFilesCommand(const QString &installationFolder, const SongFileCheck::Op
     return problems.isEmpty() ? 0 : 3;
 }
 
-} // namespace admin
-
-namespace admin {
-
 int prepareMelodiesCommand(const QString &installationFolder, QTextStream &out, QTextStream &err) {
-    catalogue::Installation installation;
-    try {
-        installation = catalogue::openInstallation(installationFolder, 1);
-    } catch (const catalogue::StartupError &e) {
-        err << "songadmin: " << e.message() << Qt::endl;
+    const std::optional<catalogue::Installation> opened = openForCommand(installationFolder, err);
+    if (!opened)
         return 1;
-    }
+    const catalogue::Installation &installation = *opened;
     MelodyRun run(*installation.db, installation.settings.data_folder);
-    QEventLoop loop;
-    QObject::connect(&run, &MelodyRun::finished, &loop, &QEventLoop::quit);
     const auto line = [&out](const SongRunFailure &song, const QString &reason) {
         out << song.song_id << '\t' << field(song.title) << '\t' << field(song.file) << '\t' << field(reason) << '\n';
     };
@@ -188,14 +193,8 @@ int prepareMelodiesCommand(const QString &installationFolder, QTextStream &out, 
     QObject::connect(&run, &MelodyRun::storeFailed, &run, [&](const QString &message) { storeProblem = message; });
     QElapsedTimer clock;
     clock.start();
-    try {
-        run.start();
-    } catch (const catalogue::DbError &e) {
-        err << "songadmin: cannot read the songs: " << e.message() << Qt::endl;
+    if (!runToEnd(run, &MelodyRun::finished, err))
         return 1;
-    }
-    if (run.running())
-        loop.exec();
     out.flush();
     if (!storeProblem.isEmpty()) {
         err << "songadmin: cannot keep the melodies: " << storeProblem << Qt::endl;

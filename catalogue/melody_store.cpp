@@ -32,24 +32,24 @@ void MelodyStore::recordNotScorable(qint64 songId, const QString &songfile, cons
     record(songId, songfile, QVariant(QMetaType(QMetaType::QByteArray)), reason, preparedAt);
 }
 
+std::optional<Row> MelodyStore::presentRow(qint64 songId) {
+    return db_.queryOne(QStringLiteral("select contour, reason from song_melody, song where song_melody.s_id = ? "
+                                       "and song.s_id = song_melody.s_id and songfile = s_songfile"),
+                        {songId});
+}
+
 std::optional<QByteArray> MelodyStore::melodyOf(qint64 songId) {
-    const auto row = db_.queryOne(QStringLiteral("select contour from song_melody, song where song_melody.s_id = ? "
-                                                 "and song.s_id = song_melody.s_id and songfile = s_songfile "
-                                                 "and contour is not null"),
-                                  {songId});
-    if (!row)
+    const auto row = presentRow(songId);
+    if (!row || row->value(0).isNull())
         return std::nullopt;
     return row->value(0).toByteArray();
 }
 
 std::optional<QString> MelodyStore::notScorableReason(qint64 songId) {
-    const auto row = db_.queryOne(QStringLiteral("select reason from song_melody, song where song_melody.s_id = ? "
-                                                 "and song.s_id = song_melody.s_id and songfile = s_songfile "
-                                                 "and contour is null"),
-                                  {songId});
-    if (!row)
+    const auto row = presentRow(songId);
+    if (!row || !row->value(0).isNull())
         return std::nullopt;
-    return row->value(0).toString();
+    return row->value(1).toString();
 }
 
 std::vector<SongToRead> MelodyStore::unprepared() { return songsNotIn(db_, kTable); }

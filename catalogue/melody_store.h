@@ -47,6 +47,8 @@ public:
 private:
     void record(qint64 songId, const QString &songfile, const QVariant &contour, const QVariant &reason,
                 const QDateTime &preparedAt);
+    // The song's row while it names the song's present file: (contour, reason).
+    std::optional<Row> presentRow(qint64 songId);
 
     Database &db_;
 };

@@ -1,5 +1,7 @@
 #include "song_versions.h"
 
+#include "gst_basics.h"
+#include "media_probe.h"
 #include "version_decoding.h"
 
 #include <cmath>
@@ -32,7 +34,16 @@ SongVersions decode_song_versions(const QString &path, int singChannel, int musi
     SongVersions result;
     result.rate = rate;
     // The two versions are decoded at once, each by a pipeline of its own: the song is ready
-    // in the time of one when a core is free.
+    // in the time of one when a core is free. The file is looked at first on this thread: two
+    // threads typefinding at once in a fresh process do not always agree on the type.
+    if (QString why; !start_gstreamer(&why)) {
+        result.error = why;
+        return result;
+    }
+    if (const FileLook look = look_at_file(path); !look.open_problem.isEmpty() || !look.probe.playable) {
+        result.error = look.open_problem.isEmpty() ? look.probe.error : look.open_problem;
+        return result;
+    }
     Decoded accompaniment;
     std::thread second([&] { accompaniment = decode_mono(path, musicChannel, rate, cancel); });
     Decoded vocal = decode_mono(path, singChannel, rate, cancel);

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QThread>
 
 #include <sys/resource.h>
@@ -43,6 +44,14 @@ inline double median(std::vector<double> values) {
         return -1;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The command line's arguments after the program's name (songs to measure, as a rule).
+inline QStringList named_songs(int argc, char **argv) {
+    QStringList songs;
+    for (int i = 1; i < argc; ++i)
+        songs << QString::fromLocal8Bit(argv[i]);
+    return songs;
 }
 
 // User and system CPU time of this process so far, in seconds.

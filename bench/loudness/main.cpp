@@ -77,9 +77,7 @@ void row(const char *what, const Run &r) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir scratch;
-    QStringList songs;
-    for (int i = 1; i < argc; ++i)
-        songs << QString::fromLocal8Bit(argv[i]);
+    QStringList songs = bench::named_songs(argc, argv);
     if (songs.isEmpty()) {
         const QString vcd = scratch.filePath("song.dat"), vob = scratch.filePath("song.vob");
         if (!make_song(vcd, true) || !make_song(vob, false)) {

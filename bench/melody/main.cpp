@@ -57,9 +57,7 @@ Run prepare(const QString &song) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir scratch;
-    QStringList songs;
-    for (int i = 1; i < argc; ++i)
-        songs << QString::fromLocal8Bit(argv[i]);
+    QStringList songs = bench::named_songs(argc, argv);
     if (songs.isEmpty()) {
         if (QProcess::execute(QStringLiteral(SINGING_FIXTURE_PROGRAM), {scratch.path()}) != 0) {
             std::fprintf(stderr, "cannot make the singing fixtures\n");

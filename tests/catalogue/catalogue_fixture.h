@@ -34,6 +34,15 @@ struct CatalogueFixture {
         db = catalogue::Database::open(file);
     }
 
+    // A fresh catalogue without `table`, one of the tables made when first used (the server's
+    // catalogue is reused: the table is dropped there).
+    static std::unique_ptr<CatalogueFixture> without(pgtest::Server *server, const QString &table) {
+        auto fx = std::make_unique<CatalogueFixture>(server);
+        if (server)
+            fx->db->executeScript(QStringLiteral("drop table if exists %1;").arg(table));
+        return fx;
+    }
+
     // One catalogue made by createCatalogue per test program; each fixture gets a copy.
     static QString emptyCatalogue() {
         static QTemporaryDir templateDir;

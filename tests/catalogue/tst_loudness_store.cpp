@@ -19,13 +19,7 @@ private:
     Backend backend_;
     std::unique_ptr<pgtest::Server> server_; // for Backend::Server
 
-    // A fresh catalogue without measurements (the server's catalogue is reused and emptied).
-    std::unique_ptr<CatalogueFixture> catalogue() {
-        auto fx = std::make_unique<CatalogueFixture>(server_.get());
-        if (server_)
-            fx->db->executeScript(QStringLiteral("drop table if exists song_loudness;"));
-        return fx;
-    }
+    std::unique_ptr<CatalogueFixture> catalogue() { return CatalogueFixture::without(server_.get(), QStringLiteral("song_loudness")); }
 
 private slots:
     void initTestCase() { CATALOGUE_START_SERVER(backend_, server_); }
