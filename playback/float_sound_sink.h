@@ -16,4 +16,9 @@ using FloatSoundReceiver = std::function<void(const float *samples, long frames,
 // for a measurement.
 ElementHandle make_float_sound_sink(const char *name, bool sync, FloatSoundReceiver receiver);
 
+// The same, with the stream time of the buffer's first frame in seconds (-1: not stamped).
+using TimedFloatSoundReceiver =
+    std::function<void(const float *samples, long frames, int channels, int rate, double streamSeconds)>;
+ElementHandle make_timed_float_sound_sink(const char *name, bool sync, TimedFloatSoundReceiver receiver);
+
 } // namespace playback
