@@ -45,11 +45,7 @@ const SineTable &sine()
     return table;
 }
 
-struct Note {
-    double start = 0; // seconds
-    double length = 0;
-    double pitch = 0; // MIDI note number
-};
+using Note = TuneNote;
 
 // Scale degrees (semitones above the tonic) of the major pentatonic scale over two octaves.
 constexpr std::array<int, 11> kPentatonic = {0, 2, 4, 7, 9, 12, 14, 16, 19, 21, 24};
@@ -68,8 +64,8 @@ constexpr std::array<std::array<Chord, 4>, 4> kProgressions = {{
 
 class Tune {
 public:
-    Tune(quint32 seed, double seconds, int rate)
-        : rng_(seed), rate_(rate), samples_(std::size_t(seconds * rate))
+    Tune(quint32 seed, double seconds, int rate, double leadShift)
+        : rng_(seed), rate_(rate), samples_(std::size_t(seconds * rate)), leadShift_(leadShift)
     {
         tonic_ = 60 + int(seed % 7);
         beat_ = 60.0 / (84 + int(seed / 7 % 5) * 10);
@@ -83,10 +79,12 @@ public:
         std::vector<float> band(samples_, 0.f);
         std::vector<float> lead(samples_, 0.f);
         addBand(band);
-        for (const Note &note : melody())
+        out.notes = melody();
+        for (const Note &note : out.notes)
             addVoiceNote(lead, note);
         out.vocal.resize(samples_);
         out.accompaniment.resize(samples_);
+        out.lead.resize(samples_);
         float peak = 1e-6f;
         for (std::size_t i = 0; i < samples_; ++i) {
             out.vocal[i] = band[i] + 0.7f * lead[i];
@@ -99,6 +97,7 @@ public:
             const float fade = float(std::min({1.0, i / (0.05 * rate_), (samples_ - i) / (0.4 * rate_)}));
             out.vocal[i] *= gain * fade;
             out.accompaniment[i] *= gain * fade;
+            out.lead[i] = 0.7f * lead[i] * gain * fade;
         }
         return out;
     }
@@ -170,16 +169,17 @@ private:
         static constexpr double kHarmonics[] = {1.0, 0.55, 0.4, 0.18, 0.1};
         const std::size_t first = std::size_t(note.start * rate_);
         const std::size_t count = std::size_t(note.length * rate_);
-        const double from = previousPitch_ > 0 ? previousPitch_ : note.pitch;
+        const double target = note.pitch + leadShift_;
+        const double from = previousPitch_ > 0 ? previousPitch_ : target;
         const SineTable &sin = sine();
         const double glideStep = std::exp(-1.0 / (0.035 * rate_));
         const double swellStep = std::exp(-1.0 / (0.2 * rate_));
-        double glideLeft = from - note.pitch; // shrinks to nothing: the voice slides onto the note
+        double glideLeft = from - target; // shrinks to nothing: the voice slides onto the note
         double swell = 1.0;
         for (std::size_t n = 0; n < count && first + n < out.size(); ++n) {
             const double t = double(n) / rate_;
             const double vibratoDepth = 0.35 * std::clamp((t - 0.15) / 0.25, 0.0, 1.0); // semitones
-            const double pitch = note.pitch + glideLeft + vibratoDepth * sin(2 * kPi * 5.6 * (note.start + t));
+            const double pitch = target + glideLeft + vibratoDepth * sin(2 * kPi * 5.6 * (note.start + t));
             glideLeft *= glideStep;
             voicePhase_ += 2 * kPi * midiToHz(pitch) / rate_;
             double sample = 0;
@@ -189,7 +189,7 @@ private:
             swell *= swellStep;
             out[first + n] += float(0.35 * envelope * sample);
         }
-        previousPitch_ = note.pitch;
+        previousPitch_ = target;
     }
 
     void addBand(std::vector<float> &out)
@@ -261,6 +261,7 @@ private:
     int tonic_ = 60;
     double beat_ = 0.6;
     std::array<Chord, 4> progression_{};
+    double leadShift_ = 0;
     double voicePhase_ = 0;
     double previousPitch_ = 0;
 };
@@ -279,9 +280,9 @@ void putLe32(QByteArray &bytes, quint32 v)
 
 } // namespace
 
-TuneAudio makeTune(quint32 seed, double seconds, int sampleRate)
+TuneAudio makeTune(quint32 seed, double seconds, int sampleRate, double leadShift)
 {
-    return Tune(seed, seconds, sampleRate).render();
+    return Tune(seed, seconds, sampleRate, leadShift).render();
 }
 
 void writeStereoWav(const QString &path, const std::vector<float> &left, const std::vector<float> &right,
