@@ -130,7 +130,9 @@ struct LiveSinging::Impl {
             std::copy(hop, hop + kHop, window.end() - kHop);
             frames.clear();
             tracker.push(hop, kHop, frames);
-            const long long frame = *nextSample / kHop;
+            // The tracker's frame describes the window ending with this hop: it is placed at
+            // the window's middle, as the melody's frames are.
+            const long long frame = *nextSample / kHop - singing::PitchTracker::kLagFrames;
             *nextSample += kHop;
             if (frames.empty())
                 continue;

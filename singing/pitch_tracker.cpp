@@ -16,7 +16,7 @@ constexpr float kHighestVoiceHz = 1600.f;
 
 struct PitchTracker::Aubio {
     Aubio() {
-        pitch = new_aubio_pitch("yinfft", kWindow, kHop, kRate);
+        pitch = new_aubio_pitch("yinfast", kWindow, kHop, kRate);
         in = new_fvec(kHop);
         out = new_fvec(1);
         if (!pitch || !in || !out)

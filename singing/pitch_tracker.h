@@ -1,5 +1,6 @@
 #pragma once
-// The pitch of one voice in a stream of sound (libaubio's yinfft), one value per melody
+// The pitch of one voice in a stream of sound (libaubio's YIN in its FFT form, "yinfast": its
+// "yinfft" reports a confidence of 0 for a clear tone in libaubio 0.4.9), one value per melody
 // frame (Melody::kFrameMs). Takes mono sound at kRate in pieces of any length. A frame is
 // voiced when the tracker is confident of one clear pitch in the range of a voice and the
 // sound is loud enough to be a voice rather than the room's hiss. Not thread-safe: one
@@ -22,6 +23,11 @@ public:
     static constexpr int kRate = 16000;
     static constexpr int kHop = kRate / 100;   // 10 ms: one melody frame
     static constexpr int kWindow = 1024;       // 64 ms: two periods of the lowest voice
+    // A frame describes the window that ends with its hop; the window's centre lies 2.7 hops
+    // before that hop's centre: frame n + kLagFrames is the pitch of the sound around hop n.
+    // A melody made from the frames is moved back by it, so that its frame n is the song's
+    // time n × 10 ms (a live comparison can do the same with the microphone's frames).
+    static constexpr int kLagFrames = 3;
     struct Gate {
         float min_confidence = 0.8f;
         float min_level_db = -50.f;
