@@ -56,8 +56,8 @@ struct LiveSinging::Impl {
         } else if (settings.kind == MicrophoneSettings::Kind::Off) {
             qCInfo(lcPlayback) << "no microphone: songs are not scored";
         } else {
-            qCWarning(lcPlayback).noquote() << "No microphone:" << settings.describe() << "cannot be opened ("
-                                            << problem << "); songs are not scored";
+            qCWarning(lcPlayback).noquote()
+                << QStringLiteral("No microphone: %1 cannot be opened (%2); songs are not scored").arg(settings.describe(), problem);
         }
         tick.setInterval(kTickMs);
         QObject::connect(&tick, &QTimer::timeout, q, [this] { listen(); });
@@ -69,7 +69,7 @@ struct LiveSinging::Impl {
     }
 
     void close(const QString &why) {
-        qCWarning(lcPlayback).noquote() << "The microphone stopped (" << why << "); songs are not scored";
+        qCWarning(lcPlayback).noquote() << QStringLiteral("The microphone stopped (%1); songs are not scored").arg(why);
         open = false;
         active = false;
         tick.stop();
