@@ -163,8 +163,13 @@ void Room::songBegan(qint64 songId, const QString &title) {
         return;
     sung_title_ = title;
     std::optional<singing::Melody> melody;
-    if (melody_source_)
-        guard([&] { melody = melody_source_(songId); });
+    try {
+        if (melody_source_)
+            melody = melody_source_(songId);
+    } catch (const std::exception &error) {
+        // The song plays on, heard but not scored; the guests are not bothered with it.
+        qCWarning(lcRoom).noquote() << "no melody for" << title << ":" << error.what();
+    }
     live_singing_->songStarted(std::move(melody), state_.sing_channel);
 }
 
