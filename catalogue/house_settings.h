@@ -11,7 +11,7 @@
 //   [microphone]
 //   source=              the sound server's source the room hears its singers by (absent: the
 //                        default source; none: no microphone)
-//   latency_ms=30        the delay from the room's sound to the microphone's hearing of it (0 to 2000)
+//   latency_ms=50        the delay from the room's sound to the microphone's hearing of it (0 to 2000)
 //
 // No password is ever written here: libpq reads it from ~/.pgpass or the file PGPASSFILE names.
 

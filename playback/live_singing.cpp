@@ -15,7 +15,7 @@
 namespace playback {
 
 namespace {
-constexpr int kTickMs = 50; // heard() about 20 times a second
+constexpr int kTickMs = 20; // heard() 50 times a second, a screen refresh or so
 constexpr int kHop = singing::PitchTracker::kHop;
 constexpr int kWindow = singing::EchoGate::kWindow;
 static_assert(Microphone::kRate == singing::PitchTracker::kRate && PlayedSound::kRate == Microphone::kRate);
@@ -137,7 +137,8 @@ struct LiveSinging::Impl {
             if (frames.empty())
                 continue;
             std::int16_t cents = frames.back().cents;
-            if (cents != singing::Melody::kNoVoice && !singerHeard(frame, cents))
+            const double windowEnd = double(*nextSample) / Microphone::kRate;
+            if (cents != singing::Melody::kNoVoice && !singerHeard(windowEnd, cents))
                 cents = singing::Melody::kNoVoice;
             if (scorer)
                 scorer->hear(int(frame), cents, key);
@@ -151,10 +152,10 @@ struct LiveSinging::Impl {
             emit q->heard(batch);
     }
 
-    // The echo gate against the sound the room played for the same moment of the song.
-    bool singerHeard(long long frame, std::int16_t cents) {
-        const double end = double(frame + 1) * singing::Melody::kFrameMs / 1000.0;
-        if (!played->read(end, kWindow, reference.data()))
+    // The echo gate: the microphone's window, which ends at `windowEnd` on the song's clock,
+    // against the sound the room played for the same stretch of the song.
+    bool singerHeard(double windowEnd, std::int16_t cents) {
+        if (!played->read(windowEnd, kWindow, reference.data()))
             return true; // nothing played to compare with
         if (gate.singerHeard(window.data(), reference.data(), cents))
             return true;

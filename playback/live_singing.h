@@ -4,7 +4,7 @@
 //
 // Use: one LiveSinging per room, beside the engine. songStarted() when a song begins to play
 // (with its melody, or none), songEnded() when it ends; in between heard() brings the
-// singer's pitch about 20 times a second, and songEnded() gives the verdict, which scored()
+// singer's pitch 50 times a second, and songEnded() gives the verdict, which scored()
 // also carries for a song with a melody. The microphone is opened once, at construction: with
 // none, or one that fails, one line is logged, nothing is heard or scored, and the songs play
 // as before. While it listens, the engine copies the sound it plays as the echo reference,

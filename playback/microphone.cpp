@@ -16,6 +16,7 @@ namespace playback {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr double kJitter = 0.02; // seconds
 
 CapsHandle mono_caps() {
     return CapsHandle(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "F32LE", "rate", G_TYPE_INT,
@@ -115,13 +116,23 @@ struct Microphone::Source {
     virtual void drop() = 0;
 };
 
-// The sound server's source, heard as it comes: the sound that arrives is placed on the song's
-// clock by its arrival, less the latency.
+// The sound server's source, heard as it comes: its sound is placed on the song's clock by the
+// time it was captured, less the latency.
 struct Microphone::PulseSource : Source {
     struct Chunk {
         std::vector<float> samples;
-        Clock::time_point arrived;
+        Clock::time_point captured; // of its first sample
     };
+
+    // When the sound of a buffer stamped `streamSeconds` was captured: its running time (a live
+    // source's stream time) plus the pipeline's base time on the monotonic clock; its arrival,
+    // less its length, when it has no stamp.
+    Clock::time_point capture_time(double streamSeconds, long frames) const {
+        if (streamSeconds >= 0)
+            return Clock::time_point(std::chrono::nanoseconds(
+                gst_element_get_base_time(pipeline_.get()) + GstClockTime(std::llround(streamSeconds * 1e9))));
+        return Clock::now() - std::chrono::nanoseconds(std::llround(double(frames) / kRate * 1e9));
+    }
     PulseSource(QString device, int latencyMs) : device_(std::move(device)), latency_(latencyMs / 1000.0) {}
     ~PulseSource() override {
         if (pipeline_)
@@ -131,23 +142,31 @@ struct Microphone::PulseSource : Source {
     bool open(QString *problem) override {
         ElementHandle source = make_element("pulsesrc", "microphone-source");
         if (source) {
-            g_object_set(source.get(), "client-name", "songbooth", nullptr);
+            // Sound in 10 ms pieces: the singer's pitch reaches the screen without waiting for more.
+            g_object_set(source.get(), "client-name", "songbooth", "latency-time", gint64(10000), "buffer-time",
+                         gint64(100000), nullptr);
             if (!device_.isEmpty())
                 g_object_set(source.get(), "device", device_.toUtf8().constData(), nullptr);
         }
         pipeline_ = make_capture(
             std::move(source),
-            [this](const float *samples, long frames, int channels, int, double) {
+            [this](const float *samples, long frames, int channels, int, double streamSeconds) {
                 if (channels != 1)
                     return;
+                const Clock::time_point captured = capture_time(streamSeconds, frames);
                 std::lock_guard lock(mutex_);
-                chunks_.push_back({std::vector<float>(samples, samples + frames), Clock::now()});
+                chunks_.push_back({std::vector<float>(samples, samples + frames), captured});
                 while (chunks_.size() > 500) // nobody takes: a few seconds at most are kept
                     chunks_.pop_front();
             },
             false, problem);
         if (!pipeline_)
             return false;
+        // On the system's monotonic clock, the clock std::chrono::steady_clock reads: a buffer's
+        // time stamp then tells when its sound was captured.
+        GstClock *monotonic = gst_system_clock_obtain();
+        gst_pipeline_use_clock(GST_PIPELINE(pipeline_.get()), monotonic);
+        gst_object_unref(monotonic);
         if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE
             || gst_element_get_state(pipeline_.get(), nullptr, nullptr, 5 * GST_SECOND) == GST_STATE_CHANGE_FAILURE) {
             const QString error = bus_problem(pipeline_.get(), 0);
@@ -172,10 +191,11 @@ struct Microphone::PulseSource : Source {
             return heard;
         for (const Chunk &chunk : chunks)
             heard.samples.insert(heard.samples.end(), chunk.samples.begin(), chunk.samples.end());
-        const double sinceLast = std::chrono::duration<double>(Clock::now() - chunks.back().arrived).count();
-        const double start = songPosition - sinceLast - latency_ - double(heard.samples.size()) / kRate;
-        // Sound that follows on from the last keeps its place: arrival times jitter by a few ms.
-        heard.position = next_ && std::abs(start - *next_) < 0.08 ? *next_ : start;
+        const double sinceFirst = std::chrono::duration<double>(Clock::now() - chunks.front().captured).count();
+        const double start = songPosition - sinceFirst - latency_;
+        // Sound that follows on from the last keeps its place, as arrival times jitter by a few
+        // ms; beyond that (the song's clock held up, sound lost) it is placed afresh.
+        heard.position = next_ && std::abs(start - *next_) < kJitter ? *next_ : start;
         next_ = heard.position + double(heard.samples.size()) / kRate;
         return heard;
     }

@@ -23,8 +23,8 @@ namespace playback {
 
 struct MicrophoneSettings {
     enum class Kind { Off, Pulse, File };
-    // Measured with bench/singing's bench_mic_latency on a private PulseAudio (see the README).
-    static constexpr int kDefaultLatencyMs = 30;
+    // Measured with bench_live_singing through a private PulseAudio (README, Benchmarks).
+    static constexpr int kDefaultLatencyMs = 50;
 
     Kind kind = Kind::Pulse;
     QString source; // Pulse: the source's name (empty: the default); File: the path
