@@ -11,6 +11,8 @@ namespace catalogue {
 
 namespace {
 
+constexpr int kMaxMicrophoneLatencyMs = 2000;
+
 [[noreturn]] void refuse(const QString &url, const QString &problem) {
     throw StartupError(QStringLiteral("The catalogue server \"%1\" in %2 is not usable: %3")
                            .arg(url, QLatin1String(kHouseSettingsFile), problem)
@@ -133,6 +135,18 @@ HouseSettings readHouseSettings(const QString &path) {
             throw StartupError(QStringLiteral("%1: [room] queue_limit=%2 is not a number of songs from 1 to %3.")
                                    .arg(path, limit)
                                    .arg(kMaxQueueLimit)
+                                   .toStdString());
+    }
+    if (ini.contains(QStringLiteral("microphone/source")))
+        house.microphone_source = textValue(ini.value(QStringLiteral("microphone/source")));
+    const QString latency = textValue(ini.value(QStringLiteral("microphone/latency_ms")));
+    if (!latency.isEmpty()) {
+        bool ok = false;
+        house.microphone_latency_ms = latency.toInt(&ok);
+        if (!ok || *house.microphone_latency_ms < 0 || *house.microphone_latency_ms > kMaxMicrophoneLatencyMs)
+            throw StartupError(QStringLiteral("%1: [microphone] latency_ms=%2 is not a number of milliseconds from 0 to %3.")
+                                   .arg(path, latency)
+                                   .arg(kMaxMicrophoneLatencyMs)
                                    .toStdString());
     }
     return house;

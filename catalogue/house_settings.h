@@ -8,6 +8,10 @@
 //   [room]
 //   name=A12
 //   queue_limit=100      songs that may wait in the room's queue (1 to 1000; 100 without it)
+//   [microphone]
+//   source=              the sound server's source the room hears its singers by (absent: the
+//                        default source; none: no microphone)
+//   latency_ms=50        the delay from the room's sound to the microphone's hearing of it (0 to 2000)
 //
 // No password is ever written here: libpq reads it from ~/.pgpass or the file PGPASSFILE names.
 
@@ -43,6 +47,8 @@ struct HouseSettings {
     std::optional<ServerAddress> server; // nothing: the local ktv.db
     QString room_name;                   // this room's name in the shared queue ("" alone)
     int queue_limit = kDefaultQueueLimit; // songs that may wait in the room's queue
+    std::optional<QString> microphone_source;  // [microphone] source= as written (nullopt: absent)
+    std::optional<int> microphone_latency_ms;  // [microphone] latency_ms= (nullopt: absent)
 };
 
 // Reads `path` when it exists (a missing file gives the one-room defaults). Throws

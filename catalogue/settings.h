@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <stdexcept>
 
 namespace catalogue {
@@ -27,6 +28,8 @@ struct Settings {
     QStringList fields;    // every field of the first line, as written
     QString room_name;     // from house.ini: this room's name in a house's shared queue ("" alone)
     int queue_limit = kDefaultQueueLimit; // from house.ini: songs that may wait in the room's queue
+    std::optional<QString> microphone_source; // from house.ini [microphone] source= (nullopt: absent)
+    std::optional<int> microphone_latency_ms; // from house.ini [microphone] latency_ms= (nullopt: absent)
 };
 
 // Decodes the file's bytes: UTF-8 (with or without BOM) when valid, otherwise GB18030.

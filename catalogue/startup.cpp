@@ -28,6 +28,8 @@ Installation openInstallation(const QString &folder, int requiredFields, std::ch
     const HouseSettings house = readHouseSettings(dir.filePath(QLatin1String(kHouseSettingsFile)));
     installation.settings.room_name = house.room_name;
     installation.settings.queue_limit = house.queue_limit;
+    installation.settings.microphone_source = house.microphone_source;
+    installation.settings.microphone_latency_ms = house.microphone_latency_ms;
     try {
         installation.db = openCatalogue(folder, house, busyTimeout);
     } catch (const DbError &error) {

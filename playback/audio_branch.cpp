@@ -1,5 +1,6 @@
 #include "audio_branch.h"
 
+#include "float_sound_sink.h"
 #include "playback_log.h"
 
 #include <algorithm>
@@ -37,26 +38,37 @@ bool AudioBranch::build_chain() {
     // No queue after the selector: it would delay a switch by about a second.
     g_object_set(selector_.get(), "sync-streams", TRUE, "cache-buffers", TRUE, nullptr);
     g_object_set(volume_.get(), "volume", gain_, nullptr);
-    GstElement *chain[] = {selector_.get(), toStereo.get(), mix_.get(), volume_.get(),
-                           convert.get(),   resample.get(), sink_.get()};
+    std::vector<GstElement *> chain{selector_.get(), toStereo.get(), mix_.get(), volume_.get(),
+                                    convert.get(),   resample.get(), sink_.get()};
+    PlayedBranch played = make_played_branch();
+    if (played.tee)
+        chain.insert(chain.begin() + 4, played.tee.get());
+    std::vector<GstElement *> all = chain;
+    for (const ElementHandle &element : played.elements)
+        all.push_back(element.get());
     size_t added = 0;
     bool linked = true;
-    for (; added < std::size(chain) && linked; ++added)
-        linked = gst_bin_add(bin_, chain[added]);
+    for (; added < all.size() && linked; ++added)
+        linked = gst_bin_add(bin_, all[added]);
     if (!linked)
         --added; // the element the bin refused is not in it
-    for (size_t i = 0; linked && i + 1 < std::size(chain); ++i) {
+    for (size_t i = 0; linked && i + 1 < chain.size(); ++i) {
         linked = chain[i] == mix_.get() ? key_.link(chain[i], chain[i + 1]) : gst_element_link(chain[i], chain[i + 1]);
         if (!linked)
             qCWarning(lcPlayback) << "Cannot link the sound chain at" << GST_OBJECT_NAME(chain[i]);
+    }
+    for (size_t i = 0; linked && played.tee && i < played.elements.size(); ++i) {
+        linked = gst_element_link(i == 0 ? played.tee.get() : played.elements[i - 1].get(), played.elements[i].get());
+        if (!linked)
+            qCWarning(lcPlayback) << "Cannot link the played sound's copy";
     }
     if (!linked) {
         // Nothing half-built stays behind: a sink left in the pipeline would wait for data
         // forever, and the next try would find its names taken.
         key_.detach();
         for (size_t i = 0; i < added; ++i) {
-            gst_element_set_state(chain[i], GST_STATE_NULL);
-            gst_bin_remove(bin_, chain[i]);
+            gst_element_set_state(all[i], GST_STATE_NULL);
+            gst_bin_remove(bin_, all[i]);
         }
         selector_.reset();
         mix_.reset();
@@ -65,9 +77,44 @@ bool AudioBranch::build_chain() {
     }
     PadHandle sinkPad(gst_element_get_static_pad(sink_.get(), "sink"));
     flow_.attach(sinkPad.get());
-    for (auto element = std::rbegin(chain); element != std::rend(chain); ++element)
+    for (auto element = all.rbegin(); element != all.rend(); ++element)
         gst_element_sync_state_with_parent(*element);
     return true;
+}
+
+// The copy of the sound as played for the live singing: a tee after the volume, and a
+// branch that brings the copy to PlayedSound's format. No queue: the copy is taken on the
+// streaming thread as the sound goes to the output, and its sink neither waits for the clock
+// nor holds the song's start.
+AudioBranch::PlayedBranch AudioBranch::make_played_branch() {
+    PlayedBranch branch;
+    if (!played_)
+        return branch;
+    played_->clear();
+    ElementHandle tee = make_element("tee", "played-copy");
+    ElementHandle convert = make_element("audioconvert");
+    ElementHandle resample = make_element("audioresample");
+    ElementHandle format = make_element("capsfilter");
+    ElementHandle sink = make_timed_float_sound_sink(
+        "played-sound", false,
+        [played = played_](const float *samples, long frames, int channels, int, double streamSeconds) {
+            if (channels == 1 && streamSeconds >= 0)
+                played->push(samples, frames, streamSeconds);
+        });
+    if (!tee || !convert || !resample || !format || !sink) {
+        qCWarning(lcPlayback) << "Cannot copy the played sound for the microphone: an element is missing";
+        return branch;
+    }
+    CapsHandle caps(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "F32LE", "rate", G_TYPE_INT,
+                                        PlayedSound::kRate, "channels", G_TYPE_INT, 1, nullptr));
+    g_object_set(format.get(), "caps", caps.get(), nullptr);
+    g_object_set(sink.get(), "async", FALSE, nullptr);
+    branch.tee = std::move(tee);
+    branch.elements.push_back(std::move(convert));
+    branch.elements.push_back(std::move(resample));
+    branch.elements.push_back(std::move(format));
+    branch.elements.push_back(std::move(sink));
+    return branch;
 }
 
 bool AudioBranch::add_stream(GstPad *decoded) {

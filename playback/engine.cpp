@@ -8,6 +8,7 @@
 #include "media_probe.h"
 #include "picture_box.h"
 #include "pipeline.h"
+#include "played_sound.h"
 #include "playback_log.h"
 #include "progress_watch.h"
 #include "video_branch.h"
@@ -66,6 +67,8 @@ struct Engine::Impl {
     int mediaKind = 0;
     int volume = 0;
     int key = 0;
+    int channel = -1;
+    std::shared_ptr<PlayedSound> played; // the live singing's copy of the sound as played
     bool keyMissingSaid = false;
     int completion = 0;
     QString lastError;
@@ -103,6 +106,7 @@ struct Engine::Impl {
         lastError.clear();
         volume = 0;
         key = 0;
+        channel = -1;
     }
 
     // GStreamer runs and has every element a graph needs; otherwise lastError says why.
@@ -128,7 +132,7 @@ struct Engine::Impl {
         Pipeline::Events events{[this] { ended(); }, [this](const QString &message) { fail(message); },
                                 [this] { ready(); }};
         ++generation;
-        pipeline = std::make_unique<Pipeline>(path, std::move(sink), frames, box, std::move(events));
+        pipeline = std::make_unique<Pipeline>(path, std::move(sink), frames, box, std::move(events), played);
         return pipeline->create(&lastError);
     }
 
@@ -425,10 +429,16 @@ void Engine::stop_playback() {
 void Engine::select_channel(int channel) {
     if (d->playState == -1 || !d->pipeline)
         return;
-    if (channel == 0 || channel == 1)
+    if (channel == 0 || channel == 1) {
         d->pipeline->set_channel(channel);
+        d->channel = channel;
+    }
     run();
 }
+
+int Engine::channel() const { return d->channel; }
+
+void Engine::set_played_sound(std::shared_ptr<PlayedSound> played) { d->played = std::move(played); }
 
 void Engine::volume_up() {
     if (d->playState == -1)

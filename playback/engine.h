@@ -13,6 +13,7 @@
 namespace playback {
 
 class Pipeline;
+class PlayedSound;
 class VideoView;
 
 class EngineError : public std::runtime_error {
@@ -90,6 +91,8 @@ public:
     // 0 or 1, changed live without a restart; runs the pipeline (a paused song plays again);
     // nothing while play_state is -1.
     void select_channel(int channel);
+    // The channel the current song was last asked to play (0 or 1); -1 before any, and for a new graph.
+    int channel() const;
     void volume_up();
     void volume_down();
     int volume() const; // hundredths of a decibel, -10000 (silent) .. 0 (full); a new graph starts at 0
@@ -125,6 +128,10 @@ public:
     // Frames go to `view`, made at the size it draws them at (followed when it changes).
     void set_video_view(VideoView *view);
     VideoView *video_view() const;
+
+    // The live singing's echo reference: graphs built from now on copy the sound as played
+    // (after version, key and volume) into `played`; an empty pointer stops the copying.
+    void set_played_sound(std::shared_ptr<PlayedSound> played);
 
     // Audio::Tap only: power of a tone at `hz` in the newest `windowMs` of sound, relative to
     // the window's total power (0..1), over both channels mixed.

@@ -22,4 +22,10 @@ struct SoundFormat {
 // for a measurement. `format` asks the elements before the sink for that rate and channels.
 ElementHandle make_float_sound_sink(const char *name, bool sync, FloatSoundReceiver receiver, SoundFormat format = {});
 
+// The same, with the stream time of the buffer's first frame in seconds (-1: not stamped).
+using TimedFloatSoundReceiver =
+    std::function<void(const float *samples, long frames, int channels, int rate, double streamSeconds)>;
+ElementHandle make_timed_float_sound_sink(const char *name, bool sync, TimedFloatSoundReceiver receiver,
+                                          SoundFormat format = {});
+
 } // namespace playback

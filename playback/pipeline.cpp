@@ -55,10 +55,10 @@ struct Pipeline::StateRequest {
 };
 
 Pipeline::Pipeline(const QString &path, ElementHandle audioSink, std::shared_ptr<FrameSlot> frames,
-                   std::shared_ptr<const PictureBox> picture, Events events)
-    : path_(path), events_(std::move(events)), requests_(std::make_shared<StateRequests>()) {
+                   std::shared_ptr<const PictureBox> picture, Events events, std::shared_ptr<PlayedSound> played)
+    : path_(path), events_(std::move(events)), played_(played), requests_(std::make_shared<StateRequests>()) {
     pipeline_.reset(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("song"))));
-    audio_ = std::make_unique<AudioBranch>(GST_BIN(pipeline_.get()), std::move(audioSink), flow_);
+    audio_ = std::make_unique<AudioBranch>(GST_BIN(pipeline_.get()), std::move(audioSink), flow_, std::move(played));
     video_ = std::make_unique<VideoBranch>(GST_BIN(pipeline_.get()), std::move(frames), std::move(picture), flow_);
 }
 
@@ -230,6 +230,8 @@ QString Pipeline::finish_preroll() {
         return QStringLiteral("the file has neither picture nor sound");
     gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &start_);
     start_ = std::max<gint64>(start_, 0);
+    if (played_)
+        played_->set_start(seconds(start_));
     gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration_);
     return {};
 }

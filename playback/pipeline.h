@@ -26,6 +26,7 @@
 namespace playback {
 
 class AudioBranch;
+class PlayedSound;
 class BusWatch;
 class FrameSlot;
 class PictureBox;
@@ -40,9 +41,10 @@ public:
     };
     enum class Target { Stopped, Paused, Running };
 
-    // `picture` says the size frames are drawn at (see VideoBranch).
+    // `picture` says the size frames are drawn at (see VideoBranch); `played`, when given,
+    // receives a copy of the sound as played (see AudioBranch).
     Pipeline(const QString &path, ElementHandle audioSink, std::shared_ptr<FrameSlot> frames,
-             std::shared_ptr<const PictureBox> picture, Events events);
+             std::shared_ptr<const PictureBox> picture, Events events, std::shared_ptr<PlayedSound> played = {});
     ~Pipeline(); // stops the pipeline, waiting for its threads: see release_pipeline
     Pipeline(const Pipeline &) = delete;
     Pipeline &operator=(const Pipeline &) = delete;
@@ -111,6 +113,7 @@ private:
     FlowMeter flow_;
     ElementHandle pipeline_, source_, decoder_;
     std::unique_ptr<AudioBranch> audio_;
+    std::shared_ptr<PlayedSound> played_;
     std::unique_ptr<class VideoBranch> video_;
     std::unique_ptr<BusWatch> watch_;
     std::shared_ptr<StateRequests> requests_;

@@ -133,6 +133,7 @@ void PlayScreen::orderArrived() {
 
 void PlayScreen::endOfSong() {
     timer1_->stop();
+    room().songFinished(false);
     room().guard([this] { room().engine().stop_playback(); });
     play();
 }
@@ -256,6 +257,7 @@ void PlayScreen::songReady() {
     room().updatePointer();
     timer1_->start();
     countPlay();
+    room().songBegan(song_id_, song_name_);
 }
 
 // A song that cannot be opened or started must not leave the room silent: it is reported, its

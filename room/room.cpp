@@ -10,6 +10,8 @@
 #include "screens.h"
 
 #include "playback/engine.h"
+#include "playback/live_singing.h"
+#include "singing/melody.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -30,6 +32,8 @@ Room::Room(QWidget *canvas, catalogue::Database &db, playback::Engine &engine, N
     state_.working_folder = QDir::currentPath();
     state_.video_hidden = true;
     engine_.set_play_state(-1);
+    live_singing_ = std::make_unique<playback::LiveSinging>(
+        engine_, playback::MicrophoneSettings::from(settings.microphone_source, settings.microphone_latency_ms));
     registerRoomScreens(screens_);
     backdrop_ = new Backdrop(*this, canvas->window());
     osd_ = new Osd(*this, canvas->window());
@@ -81,6 +85,7 @@ void Room::default_keys(int code) {
         break;
     case key::F3:
         shown(Osd::Act::Skip); // before the skip: the next song may open with a message
+        songFinished(true);
         engine_.stop_playback();
         if (PlayScreen *play = playScreen())
             play->play();
@@ -115,6 +120,7 @@ void Room::default_keys(int code) {
 
 void Room::quit_program() {
     state_.quitting = true;
+    songFinished(true);
     engine_.release_graph();
     guard([this] { catalogue_.clearQueue(); });
     emit queueEmptied();
@@ -122,6 +128,7 @@ void Room::quit_program() {
 }
 
 void Room::shutdown_computer() {
+    songFinished(true);
     engine_.release_graph();
     guard([this] { catalogue_.clearQueue(); });
     emit queueEmptied();
@@ -149,6 +156,31 @@ void Room::powerOffAnswered(bool accepted, const QString &error) {
                 play->play();
         }
     });
+}
+
+void Room::songBegan(qint64 songId, const QString &title) {
+    if (!live_singing_->listening())
+        return;
+    sung_title_ = title;
+    std::optional<singing::Melody> melody;
+    try {
+        if (melody_source_)
+            melody = melody_source_(songId);
+    } catch (const std::exception &error) {
+        // The song plays on, heard but not scored; the guests are not bothered with it.
+        qCWarning(lcRoom).noquote() << "no melody for" << title << ":" << error.what();
+    }
+    live_singing_->songStarted(std::move(melody), state_.sing_channel);
+}
+
+void Room::songFinished(bool skipped) {
+    const std::optional<singing::SongScore> verdict = live_singing_->songEnded(skipped);
+    if (!verdict)
+        return;
+    if (verdict->score)
+        qCInfo(lcRoom).noquote() << QStringLiteral("sung \"%1\": score %2 %3").arg(sung_title_).arg(*verdict->score).arg(verdict->word);
+    else
+        qCInfo(lcRoom).noquote() << QStringLiteral("sung \"%1\": no score, %2").arg(sung_title_, verdict->reason);
 }
 
 QString Room::singer_name(const QString &id) { return catalogue_.singerName(id); }

@@ -18,11 +18,17 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace playback {
 class Engine;
 class EngineError;
+class LiveSinging;
+}
+namespace singing {
+class Melody;
 }
 
 namespace room {
@@ -94,6 +100,17 @@ public:
     // that screen redraws, so a list shows its red rows and the queue screen its new order.
     void redrawFrontScreen();
 
+    // The room hearing its singers (playback/live_singing.h): its heard() and scored() signals.
+    playback::LiveSinging &liveSinging() { return *live_singing_; }
+    // Where a song's melody comes from (the catalogue's prepared melodies); without one, or
+    // when it has none for a song, the song is heard but not scored.
+    using MelodySource = std::function<std::optional<singing::Melody>(qint64 songId)>;
+    void setMelodySource(MelodySource source) { melody_source_ = std::move(source); }
+    // A song began playing, or ended (`skipped`: a guest ended it, by a skip or by ending the
+    // room): the live singing hears it, and the log gets one line per song sung.
+    void songBegan(qint64 songId, const QString &title);
+    void songFinished(bool skipped);
+
     // The phone page's address and QR code, shown by the menus; an empty url hides them.
     void setPhoneInvitation(const RoomState::PhoneInvitation &invitation);
 
@@ -137,6 +154,9 @@ private:
     QPointer<Osd> osd_;           // a child of the canvas's window
     QPointer<Backdrop> backdrop_; // a child of the canvas's window
     int queue_limit_;
+    std::unique_ptr<playback::LiveSinging> live_singing_;
+    MelodySource melody_source_;
+    QString sung_title_; // the song the live singing hears
     bool pointer_hidden_ = false;
     bool power_off_asked_ = false; // a power-off request waits for the system's answer
 };
