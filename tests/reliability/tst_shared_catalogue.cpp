@@ -9,6 +9,7 @@
 
 #include "admin/picture_scan.h"
 #include "catalogue/admin_catalogue.h"
+#include "catalogue/house_settings.h"
 #include "catalogue/pinyin.h"
 #include "room/play_screen.h"
 
@@ -145,6 +146,8 @@ void SharedCatalogueTest::roomOrdersWhileSongadminWrites() {
     const QString songFolder = QDir(room.dataFolder).filePath(QStringLiteral("import"));
     const QString pictures = QDir(room.dataFolder).filePath(QStringLiteral("pic"));
     QVERIFY(import ? makeSongFiles(songFolder) : makePictures(pictures));
+    // The guest below orders faster than songs end: the room's queue may hold as many as it can.
+    room.settings.queue_limit = catalogue::kMaxQueueLimit;
     room.start();
     room.press({Qt::Key_Return, Qt::Key_6}); // the most played songs
     QCOMPARE(room.focusedName(), QStringLiteral("f_song_list"));
