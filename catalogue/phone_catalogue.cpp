@@ -105,7 +105,7 @@ SongPage PhoneCatalogue::readPage(const Rows &rows, int page, int pageSize) {
             out.more = page < kMaxPage;
             break;
         }
-        out.songs.push_back({songFrom(row), row.text(QStringLiteral("singer_names")), row.value(QStringLiteral("waiting")).toBool()});
+        out.songs.push_back(listedSongFrom(row));
     }
     return out;
 }
