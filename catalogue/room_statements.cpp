@@ -199,16 +199,15 @@ QString singerNamesColumn(Dialect dialect) {
 
 namespace {
 
-// The rows of `listed` (a subquery's text, named listed) with their singers' names and whether
+// The rows of `listed` (run as a subquery named listed) with their singers' names and whether
 // each waits in `room`, followed by `tail`. The names and the queue are read for the rows the
 // subquery gives, after its limit.
-Statement withNamesAndQueue(const QString &listed, const QVariantList &listedParams, const QString &room, Dialect dialect,
-                            const QString &tail) {
+Statement withNamesAndQueue(const Statement &listed, const QString &room, Dialect dialect, const QString &tail) {
     QVariantList params{roomValue(room)};
-    params += listedParams;
+    params += listed.params;
     return {QStringLiteral("select listed.*, %1, exists (select 1 from vod where v_room = ? and v_iscompleted = 0 "
                            "and v_song = listed.s_id) as waiting from (%2) as listed%3")
-                .arg(singerNamesColumn(dialect), listed, tail),
+                .arg(singerNamesColumn(dialect), listed.sql, tail),
             params};
 }
 
@@ -223,11 +222,11 @@ Statement listedSongListStatement(const SongSelection &selection, ListRoute rout
     // a second sort could change. SQLite never merges a subquery with an OFFSET into the
     // statement around it (it runs it as a co-routine, row by row), and PostgreSQL never a
     // subquery with a LIMIT; the outer statement adds columns only.
-    return withNamesAndQueue(songs.sql + QStringLiteral(" offset 0"), songs.params, room, dialect, QString());
+    return withNamesAndQueue({songs.sql + QStringLiteral(" offset 0"), songs.params}, room, dialect, QString());
 }
 
 Statement listedSongsStatement(const Statement &songs, const QString &room, Dialect dialect) {
-    return withNamesAndQueue(songs.sql, songs.params, room, dialect, QString());
+    return withNamesAndQueue(songs, room, dialect, QStringLiteral(" order by s_hit desc, s_id desc"));
 }
 
 QString likeLiteral(const QString &text) {
