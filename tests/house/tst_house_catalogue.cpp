@@ -381,11 +381,7 @@ private slots:
 
     // Catalogues of version 3: on a server the play-count index gains the id; a file, whose
     // index holds it already, changes its version number alone and is not copied first.
-    void thirdVersionCataloguesGetThePlayCountIndexWithTheId_data() {
-        QTest::addColumn<bool>("onServer");
-        QTest::newRow("file") << false;
-        QTest::newRow("server") << true;
-    }
+    void thirdVersionCataloguesGetThePlayCountIndexWithTheId_data() { secondVersionCataloguesGainTheTitleIndexes_data(); }
     void thirdVersionCataloguesGetThePlayCountIndexWithTheId() {
         QFETCH(bool, onServer);
         QTemporaryDir dir;
