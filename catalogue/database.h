@@ -74,7 +74,7 @@ class Database {
 public:
     // Version of the schema that this code reads and writes (PRAGMA user_version on SQLite,
     // the table schema_version on a server). Older catalogues are brought up to it on opening.
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     // How long a statement waits for a catalogue that another program holds locked.
     static constexpr std::chrono::milliseconds kBusyTimeout{5000};

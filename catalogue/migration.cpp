@@ -23,6 +23,10 @@ QString freeCopyName(const QString &file, int version) {
 
 namespace {
 
+// The last schema version whose upgrade changes the SQLite file beyond its version number:
+// version 4 changed the house catalogue's play-count index alone (SQLite's carries the id).
+constexpr int kLastFileSchemaChange = 3;
+
 // The SQLite file's steps of the upgrade from `version`, run inside the upgrade's transaction
 // (without raising the version).
 void upgradeFileSchema(Database &db, int version) {
@@ -48,16 +52,19 @@ void upgradeCatalogueFile(Database &db, int version) {
         throw DbError(QStringLiteral("The catalogue %1 has schema version %2, which this program cannot upgrade.")
                           .arg(file, QString::number(version))
                           .toStdString());
-    const QString copy = freeCopyName(file, version);
+    // A file whose schema stays as it is apart from its version number needs no copy.
+    const QString copy = version < kLastFileSchemaChange ? freeCopyName(file, version) : QString();
     try {
         // A consistent copy even while the other program has the file open (WAL pages included).
-        db.execute(QStringLiteral("vacuum into ?"), {copy});
+        if (!copy.isEmpty())
+            db.execute(QStringLiteral("vacuum into ?"), {copy});
     } catch (const DbError &error) {
         throw DbError(QStringLiteral("The catalogue %1 needs an upgrade from schema version %2, but no copy of it could be "
                                      "written to %3 first: %4")
                           .arg(file, QString::number(version), copy, error.message())
                           .toStdString());
     }
+    const QString copyNote = copy.isEmpty() ? QStringLiteral("no copy was needed") : QStringLiteral("a copy is in ") + copy;
     try {
         // "begin immediate": when both programs start at once, the second waits here and then
         // finds the file upgraded.
@@ -75,16 +82,17 @@ void upgradeCatalogueFile(Database &db, int version) {
         }
     } catch (const DbError &error) {
         throw DbError(QStringLiteral("The catalogue %1 could not be upgraded from schema version %2 (it is unchanged, "
-                                     "and a copy is in %3): %4")
-                          .arg(file, QString::number(version), copy, error.message())
+                                     "and %3): %4")
+                          .arg(file, QString::number(version), copyNote, error.message())
                           .toStdString());
     }
-    qCInfo(lcCatalogue).noquote() << "upgraded the catalogue" << file << "to schema version" << Database::kSchemaVersion
-                                  << "(the version" << version << "copy is" << copy << ")";
+    qCInfo(lcCatalogue).noquote() << "upgraded the catalogue" << file << "from schema version" << version << "to"
+                                  << Database::kSchemaVersion << "(" + copyNote + ")";
 }
 
 void upgradeServerCatalogue(Database &db, int version) {
-    // The house catalogue came with schema version 2; version 3 added the title text indexes.
+    // The house catalogue came with schema version 2; version 3 added the title text indexes,
+    // version 4 the id to the play-count index.
     if (version < 2 || version >= Database::kSchemaVersion)
         throw DbError(QStringLiteral("The catalogue on the server %1 has schema version %2, which this program cannot upgrade.")
                           .arg(db.name(), QString::number(version))
@@ -92,9 +100,13 @@ void upgradeServerCatalogue(Database &db, int version) {
     try {
         db.transaction([&] {
             db.executeScript(QStringLiteral("lock table schema_version in exclusive mode;"));
-            if (db.schemaVersion() >= Database::kSchemaVersion)
+            const int found = db.schemaVersion();
+            if (found >= Database::kSchemaVersion)
                 return;
-            db.executeScript(builtinText(QStringLiteral("title_index_pg.sql")));
+            if (found < 3)
+                db.executeScript(builtinText(QStringLiteral("title_index_pg.sql")));
+            if (found < 4)
+                db.executeScript(builtinText(QStringLiteral("hit_index_pg.sql")));
             db.execute(QStringLiteral("update schema_version set version = ?"), {Database::kSchemaVersion});
         });
     } catch (const DbError &error) {

@@ -49,8 +49,18 @@ const QString kSingerMatches = QStringLiteral(
 } // namespace
 
 Statement phoneSearchStatement(Dialect dialect, const QString &text, int limit, int offset, SearchRoute route, int window) {
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        if (dialect.isServer()) {
+            // The page's ids from the play-count index alone (it holds the id after the count),
+            // then only the page's rows from the table: the rows before the page are skipped in
+            // the index, never fetched.
+            const QString page = QStringLiteral("select s_id from song %1 limit ? offset ?").arg(kPhoneOrder);
+            return {QStringLiteral("select %1 from song where %2 %3")
+                        .arg(songColumns(), dialect.inSubquery(QStringLiteral("s_id"), page), kPhoneOrder),
+                    {limit, offset}};
+        }
         return {QStringLiteral("select %1 from song %2 limit ? offset ?").arg(songColumns(), kPhoneOrder), {limit, offset}};
+    }
     const QString prefix = likeLiteral(text) + QLatin1Char('%');
     const QString contains = QLatin1Char('%') + likeLiteral(text) + QLatin1Char('%');
     if (route == SearchRoute::MostPlayedWindow) {
@@ -105,7 +115,7 @@ SongPage PhoneCatalogue::readPage(const Rows &rows, int page, int pageSize) {
             out.more = page < kMaxPage;
             break;
         }
-        out.songs.push_back({songFrom(row), row.text(QStringLiteral("singer_names")), row.value(QStringLiteral("waiting")).toBool()});
+        out.songs.push_back(listedSongFrom(row));
     }
     return out;
 }

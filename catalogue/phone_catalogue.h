@@ -12,14 +12,6 @@
 
 namespace catalogue {
 
-// A song as a phone list shows it: the row, its singers' names (both partners of a duet, as
-// RoomCatalogue::singerNames gives them) and whether it waits in the room's queue.
-struct ListedSong {
-    Song song;
-    QString singers;
-    bool waiting = false;
-};
-
 // One page of songs, most played first, and whether another page follows.
 struct SongPage {
     std::vector<ListedSong> songs;

@@ -30,6 +30,10 @@ QueueEntry queueEntryFrom(const Row &row) {
     return QueueEntry{row.integer(QStringLiteral("v_id")), songFrom(row), row.text(QStringLiteral("singer_names"))};
 }
 
+ListedSong listedSongFrom(const Row &row) {
+    return {songFrom(row), row.text(QStringLiteral("singer_names")), row.value(QStringLiteral("waiting")).toBool()};
+}
+
 namespace {
 
 std::vector<Song> songsFrom(const Rows &rows) {
@@ -48,15 +52,27 @@ std::optional<qint64> parseId(const QString &text) {
 
 } // namespace
 
-std::vector<Song> RoomCatalogue::songList(const SongSelection &selection) {
-    ListRoute route = knownRoute(selection).value_or(ListRoute::Matches);
+ListRoute RoomCatalogue::routeOf(const SongSelection &selection) {
     if (const Statement probe = songListProbe(selection, db_.dialect()); !probe.sql.isEmpty())
-        route = db_.scalar(probe.sql, probe.params).toInt() >= kRouteProbeLimit ? ListRoute::MostPlayed
-                                                                                 : ListRoute::Matches;
-    const Statement statement = songListStatement(selection, route, db_.dialect());
+        return db_.scalar(probe.sql, probe.params).toInt() >= kRouteProbeLimit ? ListRoute::MostPlayed : ListRoute::Matches;
+    return knownRoute(selection).value_or(ListRoute::Matches);
+}
+
+std::vector<Song> RoomCatalogue::songList(const SongSelection &selection) {
+    const Statement statement = songListStatement(selection, routeOf(selection), db_.dialect());
     if (statement.sql.isEmpty())
         return {};
     return songsFrom(db_.query(statement.sql, statement.params));
+}
+
+std::vector<ListedSong> RoomCatalogue::listedSongList(const SongSelection &selection) {
+    const Statement statement = listedSongListStatement(selection, routeOf(selection), room_, db_.dialect());
+    if (statement.sql.isEmpty())
+        return {};
+    std::vector<ListedSong> songs;
+    for (const Row &row : db_.query(statement.sql, statement.params))
+        songs.push_back(listedSongFrom(row));
+    return songs;
 }
 
 std::vector<QueueEntry> RoomCatalogue::waitingQueue() {

@@ -25,6 +25,9 @@ struct QueueEntry {
 // A queue row read with v_id, the song columns and singer_names.
 QueueEntry queueEntryFrom(const Row &row);
 
+// A list row read with the song columns, singer_names and waiting.
+ListedSong listedSongFrom(const Row &row);
+
 class RoomCatalogue {
 public:
     // Songs a list shows at most (most played first).
@@ -39,6 +42,10 @@ public:
     // The song list of a selection: up to kListLimit songs, most played first. A list_mode
     // outside 1..7 gives an empty list.
     std::vector<Song> songList(const SongSelection &selection);
+    // The same list as the screen shows it: each song with its singer text (singerNames) and
+    // whether it waits in this room (isWaiting), read in one statement (on a file, after the
+    // route probe of a list that has one) however many rows it holds.
+    std::vector<ListedSong> listedSongList(const SongSelection &selection);
 
     // Head of the queue: the first waiting row in queue order whose song exists.
     std::optional<QueueEntry> queueHead();
@@ -86,6 +93,9 @@ public:
     QString queueVersion();
 
 private:
+    // The way to read the selection's list (a route probe on a file when it has one).
+    ListRoute routeOf(const SongSelection &selection);
+
     Database &db_;
     QString room_;
 };

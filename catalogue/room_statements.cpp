@@ -197,14 +197,36 @@ QString singerNamesColumn(Dialect dialect) {
         .arg(first, last, name(first), name(last), name(dialect.integerOf(QStringLiteral("s_singer"))));
 }
 
-Statement listedSongsStatement(const Statement &songs, const QString &room, Dialect dialect) {
-    // The names and the queue are read for the listed rows only, after the page is cut.
+namespace {
+
+// The rows of `listed` (run as a subquery named listed) with their singers' names and whether
+// each waits in `room`, followed by `tail`. The names and the queue are read for the rows the
+// subquery gives, after its limit.
+Statement withNamesAndQueue(const Statement &listed, const QString &room, Dialect dialect, const QString &tail) {
     QVariantList params{roomValue(room)};
-    params += songs.params;
+    params += listed.params;
     return {QStringLiteral("select listed.*, %1, exists (select 1 from vod where v_room = ? and v_iscompleted = 0 "
-                           "and v_song = listed.s_id) as waiting from (%2) as listed order by s_hit desc, s_id desc")
-                .arg(singerNamesColumn(dialect), songs.sql),
+                           "and v_song = listed.s_id) as waiting from (%2) as listed%3")
+                .arg(singerNamesColumn(dialect), listed.sql, tail),
             params};
+}
+
+} // namespace
+
+Statement listedSongListStatement(const SongSelection &selection, ListRoute route, const QString &room, Dialect dialect) {
+    const Statement songs = songListStatement(selection, route, dialect);
+    if (songs.sql.isEmpty())
+        return {};
+    // The list runs as it stands and its rows pass through in the order it gives them: its
+    // ORDER BY leaves the order among equal play counts to the engine's way of reading, which
+    // a second sort could change. SQLite never merges a subquery with an OFFSET into the
+    // statement around it (it runs it as a co-routine, row by row), and PostgreSQL never a
+    // subquery with a LIMIT; the outer statement adds columns only.
+    return withNamesAndQueue({songs.sql + QStringLiteral(" offset 0"), songs.params}, room, dialect, QString());
+}
+
+Statement listedSongsStatement(const Statement &songs, const QString &room, Dialect dialect) {
+    return withNamesAndQueue(songs, room, dialect, QStringLiteral(" order by s_hit desc, s_id desc"));
 }
 
 QString likeLiteral(const QString &text) {

@@ -70,6 +70,12 @@ QString songColumns();
 // names joined by one blank, otherwise the name of the singer whose id is the whole s_singer;
 // "" for a name not found. Named singer_names.
 QString singerNamesColumn(Dialect dialect);
+// The room's song list of a selection (songListStatement's rows, in its order, ties among
+// equal play counts included) with each song's singer text (singer_names) and whether it has
+// a waiting row in `room` (column waiting), all in one statement; empty for a list_mode
+// outside 1..7. The names and the queue are read for the listed rows only.
+Statement listedSongListStatement(const SongSelection &selection, ListRoute route, const QString &room,
+                                  Dialect dialect = Dialect::sqlite());
 // The songs of `songs` (a statement that selects songColumns(), in the phone lists' order:
 // most played first, then the newest) with their singers' names and whether each has a
 // waiting row in `room` (column waiting), all in one statement.

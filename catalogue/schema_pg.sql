@@ -98,13 +98,15 @@ create trigger song_singer_delete after delete on song for each row execute func
 -- One index per list the room shows; each ends in s_hit so "most played first" reads in
 -- index order. The prefix and length indexes also carry the column they are made from and the
 -- id, so that counting and sorting the matches reads the index alone (SQLite's indexes carry
--- the id by themselves).
+-- the id by themselves). The play-count index holds the id after the count, as SQLite's does:
+-- the phone page's "most played first, then the newest" (s_hit desc, s_id desc) reads it in
+-- order, however many songs share a count, and takes a page's ids from the index alone.
 create index song_by_length on song(length(s_name_short), s_hit) include (s_name_short, s_id);
 create index song_by_short on song(lower(s_name_short) text_pattern_ops, s_hit) include (s_name_short, s_id);
 create index song_by_language on song(s_language, s_hit);
 create index song_by_type on song(s_type, s_hit);
 create index song_by_singer on song(s_singer, s_hit);
-create index song_by_hit on song(s_hit);
+create index song_by_hit on song(s_hit, s_id);
 create index singer_by_kind on singer(sg_kind, sg_hide);
 create index singer_by_short on singer(lower(sg_name_short) text_pattern_ops) include (sg_name_short, sg_id);
 create index vod_by_room on vod(v_room, v_iscompleted, v_song);

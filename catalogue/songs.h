@@ -33,6 +33,14 @@ struct Singer {
     int hide = 0;           // sg_hide
 };
 
+// A song as a list shows it: the row, its singers' names (both partners of a duet, as
+// RoomCatalogue::singerNames gives them) and whether it waits in the room's queue.
+struct ListedSong {
+    Song song;
+    QString singers;
+    bool waiting = false;
+};
+
 // The ids of a duet: exactly two ids when `singer` is "a,b" with both numbers, else empty.
 QStringList duetIds(const QString &singer);
 

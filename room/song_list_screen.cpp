@@ -68,7 +68,8 @@ void SongListScreen::program(int page) {
         setColour(label("Label3", i), kYellow);
     }
 
-    const std::vector<catalogue::Song> songs = room().catalogue().songList(room().state().selection);
+    // The whole list (24 songs at most) with its singers and queue marks, in one read.
+    const std::vector<catalogue::ListedSong> songs = room().catalogue().listedSongList(room().state().selection);
     page_count_ = int((songs.size() + kRows - 1) / kRows);
     if (page_count_ > 0) {
         // A remembered page beyond a new, shorter result starts the list afresh.
@@ -77,10 +78,14 @@ void SongListScreen::program(int page) {
         placeRight(pageText, kPageRight, kPageTop, pageText->sizeHint().height());
         const size_t first = size_t(page_ - 1) * kRows;
         for (int i = 0; i < kRows && first + i < songs.size(); ++i) {
-            const catalogue::Song &song = songs[first + i];
-            label("Label1", i)->setText(song.name);
-            label("Label3", i)->setText(room().catalogue().singerNames(song));
-            label("Label11", i)->setText(QString::number(song.id));
+            const catalogue::ListedSong &listed = songs[first + i];
+            label("Label1", i)->setText(listed.song.name);
+            label("Label3", i)->setText(listed.singers);
+            label("Label11", i)->setText(QString::number(listed.song.id));
+            if (listed.waiting) {
+                setColour(label("Label1", i), kRed);
+                setColour(label("Label3", i), kRed);
+            }
         }
     } else {
         page_ = qMax(page, 1);
@@ -88,19 +93,6 @@ void SongListScreen::program(int page) {
     for (int i = 0; i < kRows; ++i) {
         placeLeft(label("Label1", i), kListTitleLeft, kListTitleTops[i], kListTitleHeight);
         placeRight(label("Label3", i), kSingerRight, kListSingerTops[i], kSingerHeight);
-    }
-    red();
-}
-
-void SongListScreen::red() {
-    for (int i = 0; i < kRows; ++i) {
-        QLabel *id = label("Label11", i);
-        if (!id || id->text().isEmpty())
-            continue;
-        if (room().catalogue().isWaiting(id->text().toLongLong())) {
-            setColour(label("Label1", i), kRed);
-            setColour(label("Label3", i), kRed);
-        }
     }
 }
 

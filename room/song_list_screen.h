@@ -14,11 +14,10 @@ class SongListScreen : public Screen {
 public:
     SongListScreen(Room &room, QWidget *canvas);
 
-    // Reads the selection's songs afresh and shows page `page` (page 1 when the result has
-    // fewer pages), then colours the waiting songs.
+    // Reads the selection's songs afresh with their singers and queue marks (one read of the
+    // catalogue, see RoomCatalogue::listedSongList) and shows page `page` (page 1 when the
+    // result has fewer pages), the rows whose songs wait in the queue in red.
     void program(int page);
-    // Colours red every row whose song waits in the queue.
-    void red();
 
     int page() const { return page_; }
     int pageCount() const { return page_count_; }

@@ -223,14 +223,20 @@ private slots:
         const Statement singer = singerSongsStatement(3, 21, 0);
         if (f.db->dialect().isServer()) {
             // PostgreSQL scans a small table whole by choice: told not to, it still does where
-            // no index serves. Most played first comes from the play-count index, read
-            // backwards and stopped after the page or the window; a singer's songs from the
-            // singer index of song_singer.
+            // no index serves. Most played first comes from the play-count index (which holds
+            // the id), read backwards in the list's order and stopped after the page or the
+            // window, nothing sorted but the page; the page's ids without text from the index
+            // alone. A singer's songs from the singer index of song_singer.
             f.db->executeScript(QStringLiteral("set enable_seqscan = off;"));
-            for (const Statement *statement : {&mostPlayed, &window}) {
-                const QString steps = plan(*statement);
-                QVERIFY2(steps.contains(QStringLiteral("Index Scan Backward using song_by_hit")), qPrintable(steps));
-            }
+            const QString mostPlayedSteps = plan(mostPlayed);
+            QVERIFY2(mostPlayedSteps.contains(QStringLiteral("Index Only Scan Backward using song_by_hit")) &&
+                         mostPlayedSteps.contains(QStringLiteral("song_pkey")) &&
+                         !mostPlayedSteps.contains(QStringLiteral("Incremental Sort")),
+                     qPrintable(mostPlayedSteps));
+            const QString windowSteps = plan(window);
+            QVERIFY2(windowSteps.contains(QStringLiteral("Index Scan Backward using song_by_hit")) &&
+                         !windowSteps.contains(QStringLiteral("Incremental Sort")),
+                     qPrintable(windowSteps));
             const QString songsOfSinger = plan(singer);
             QVERIFY2(!songsOfSinger.contains(QStringLiteral("Seq Scan")), qPrintable(songsOfSinger));
             // Text few songs hold: each way to match from its own index, one or two characters

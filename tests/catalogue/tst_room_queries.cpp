@@ -348,6 +348,94 @@ private slots:
         QCOMPARE(RoomCatalogue(*f.db).singerNames(song), shown);
     }
 
+    // The screen's list read in one statement with its singers and queue marks holds what the
+    // list read song by song (singerNames, isWaiting) holds, in the same order, among equal
+    // play counts too, by either route; on a file a list with a route probe takes one more.
+    void listWithNamesAndQueueEqualsTheRowByRowReading_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("1 character") << 1 << QVariant(1);
+        QTest::newRow("2 characters") << 1 << QVariant(2);
+        QTest::newRow("8 or more") << 1 << QVariant(8);
+        QTest::newRow("no initials") << 2 << QVariant("");
+        QTest::newRow("initials z") << 2 << QVariant("z");
+        QTest::newRow("initials ZG") << 2 << QVariant("ZG");
+        QTest::newRow("initials found nowhere") << 2 << QVariant("q");
+        QTest::newRow("singer 1") << 3 << QVariant(1);
+        QTest::newRow("singer 2") << 3 << QVariant(2);
+        QTest::newRow("no singer initials") << 4 << QVariant("");
+        QTest::newRow("singer initials z") << 4 << QVariant("z");
+        QTest::newRow("language 1") << 5 << QVariant(1);
+        QTest::newRow("language 3") << 5 << QVariant(3);
+        QTest::newRow("category 0") << 6 << QVariant(0);
+        QTest::newRow("category 1, duets") << 6 << QVariant(1);
+        QTest::newRow("most played") << 7 << QVariant();
+        QTest::newRow("unknown mode") << 0 << QVariant();
+    }
+    void listWithNamesAndQueueEqualsTheRowByRowReading() {
+        QFETCH(int, mode);
+        QFETCH(QVariant, value);
+        CatalogueFixture f(server_.get());
+        f.addSinger(QStringLiteral("张三"), QStringLiteral("zs"));
+        f.addSinger(QStringLiteral("李四"), QStringLiteral("ls"));
+        f.addSinger(QStringLiteral("Ann"), QStringLiteral("za"));
+        // Every shape of s_singer, duets and solos in every list; four play counts, so that
+        // equal counts straddle the list's end.
+        const QStringList shapes{"1", "2", "1,2", "2,1", "1,99", "1,2,3", " +01 , 002 ", "\t2 ", "3", "abc", "", "2,"};
+        const QStringList initials{"z", "zg", "zgs", "a", "ab", "abcdefgh", "zgabcdefg", "x"};
+        QList<qint64> ids;
+        f.db->transaction([&] {
+            for (int i = 0; i < 72; ++i)
+                ids << f.addSong(QStringLiteral("song %1").arg(i), initials[i % initials.size()], shapes[i % shapes.size()],
+                                 1 + i % 3, (i / 2) % 3, (i * 7) % 4);
+        });
+        // Rows rewritten after their neighbours: a server then reads equal counts in an order
+        // other than the ids'.
+        for (const int step : {1, -1})
+            f.db->execute(QStringLiteral("update song set s_hit = s_hit + ? where s_id % 5 = 0"), {step});
+        RoomCatalogue room(*f.db, QStringLiteral("A12"));
+        RoomCatalogue otherRoom(*f.db, QStringLiteral("B7"));
+        for (int i = 0; i < ids.size(); i += 7)
+            room.orderSong(ids[i]);
+        room.markStarted(room.orderSong(ids[1]));
+        otherRoom.orderSong(ids[2]);
+
+        const SongSelection chosen = selection(mode, value);
+        const auto rowByRow = [&](const std::vector<Song> &songs) {
+            QStringList out;
+            for (const Song &song : songs)
+                out << QStringLiteral("%1|%2|%3|%4").arg(song.id).arg(song.name, room.singerNames(song)).arg(room.isWaiting(song.id));
+            return out;
+        };
+        const auto listed = [](const std::vector<ListedSong> &songs) {
+            QStringList out;
+            for (const ListedSong &l : songs)
+                out << QStringLiteral("%1|%2|%3|%4").arg(l.song.id).arg(l.song.name, l.singers).arg(l.waiting);
+            return out;
+        };
+        for (const ListRoute route : {ListRoute::Matches, ListRoute::MostPlayed}) {
+            const Statement plain = songListStatement(chosen, route, f.db->dialect());
+            const Statement withNames = listedSongListStatement(chosen, route, QStringLiteral("A12"), f.db->dialect());
+            std::vector<Song> songs;
+            std::vector<ListedSong> read;
+            if (!plain.sql.isEmpty()) {
+                for (const Row &row : f.db->query(plain.sql, plain.params))
+                    songs.push_back(songFrom(row));
+                for (const Row &row : f.db->query(withNames.sql, withNames.params))
+                    read.push_back(listedSongFrom(row));
+            }
+            QVERIFY(plain.sql.isEmpty() == withNames.sql.isEmpty());
+            QCOMPARE(listed(read), rowByRow(songs));
+        }
+        const std::vector<Song> songs = room.songList(chosen);
+        QCOMPARE(songs.empty(), mode == 0 || value == QVariant("q"));
+        const qint64 before = f.db->statementsRun();
+        const std::vector<ListedSong> read = room.listedSongList(chosen);
+        const int probes = songListProbe(chosen, f.db->dialect()).sql.isEmpty() ? 0 : 1;
+        QCOMPARE(f.db->statementsRun() - before, mode == 0 ? 0 : 1 + probes);
+        QCOMPARE(listed(read), rowByRow(songs));
+    }
+
     void backgroundPlayWrapsRound() {
         CatalogueFixture f(server_.get());
         RoomCatalogue room(*f.db);
@@ -405,6 +493,13 @@ private slots:
         add("5 language", songListStatement(selection(5, 2), ListRoute::Matches, d));
         add("6 category", songListStatement(selection(6, 2), ListRoute::Matches, d));
         add("7 most played", songListStatement(selection(7), ListRoute::Matches, d));
+        // The screen's lists with their singers and queue marks: the names and the queue by
+        // their keys, the list as before.
+        add("1 eight or more, listed", listedSongListStatement(selection(1, 8), ListRoute::Matches, QStringLiteral("A12"), d));
+        add("2 song initials, most played first, listed",
+            listedSongListStatement(selection(2, "zh"), ListRoute::MostPlayed, QStringLiteral("A12"), d));
+        add("4 singer initials, listed", listedSongListStatement(selection(4, "zh"), ListRoute::Matches, QStringLiteral("A12"), d));
+        add("7 most played, listed", listedSongListStatement(selection(7), ListRoute::Matches, QStringLiteral("A12"), d));
         add("queue", waitingQueueStatement(QStringLiteral("A12"), d));
         add("waiting check", waitingCheckStatement(3, QStringLiteral("A12")));
         add("next song", nextSongStatement(3));

@@ -379,6 +379,32 @@ private slots:
             QVERIFY(QFile::exists(file + QStringLiteral(".v2.bak")));
     }
 
+    // Catalogues of version 3: on a server the play-count index gains the id; a file, whose
+    // index holds it already, changes its version number alone and is not copied first.
+    void thirdVersionCataloguesGetThePlayCountIndexWithTheId_data() { secondVersionCataloguesGainTheTitleIndexes_data(); }
+    void thirdVersionCataloguesGetThePlayCountIndexWithTheId() {
+        QFETCH(bool, onServer);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("ktv.db"));
+        const ServerAddress address = server_->address(QStringLiteral("third"));
+        if (onServer) {
+            QVERIFY(server_->run(QStringLiteral("create database third")));
+            createServerCatalogue(address);
+            Database::openServer(address)->executeScript(QStringLiteral(
+                "drop index song_by_hit;\ncreate index song_by_hit on song(s_hit);\nupdate schema_version set version = 3;\n"));
+        } else {
+            createCatalogue(file);
+            Database::openForCreate(file)->executeScript(QStringLiteral("pragma user_version = 3;\n"));
+        }
+        auto db = onServer ? Database::openServer(address) : Database::open(file);
+        QCOMPARE(db->schemaVersion(), Database::kSchemaVersion);
+        if (onServer)
+            QCOMPARE(db->scalar(QStringLiteral("select indexdef from pg_indexes where indexname = 'song_by_hit'")).toString(),
+                     QStringLiteral("CREATE INDEX song_by_hit ON public.song USING btree (s_hit, s_id)"));
+        else
+            QVERIFY(!QFile::exists(file + QStringLiteral(".v3.bak")));
+    }
+
     void failedUpgradeLeavesTheFileAsItWas() {
         // A hand-made file whose queue already has one of the new columns: the upgrade stops
         // half way, and nothing of it stays.

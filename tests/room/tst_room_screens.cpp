@@ -420,6 +420,11 @@ void RoomScreensTest::orderingQueuesTheRowAndTurnsItRed() {
     QCOMPARE(colourOf(labelOf(list, QStringLiteral("Label1_4"))), QColor(255, 0, 0));
     QCOMPARE(colourOf(labelOf(list, QStringLiteral("Label3_4"))), QColor(255, 0, 0));
     QCOMPARE(colourOf(labelOf(list, QStringLiteral("Label1_3"))), QColor(255, 255, 0));
+    // A page of names, duets and queue marks is one read of the catalogue, not one per row.
+    const qint64 before = fx.db->statementsRun();
+    qobject_cast<room::SongListScreen *>(list)->program(1);
+    QCOMPARE(fx.db->statementsRun() - before, 1);
+    QCOMPARE(colourOf(labelOf(list, QStringLiteral("Label3_4"))), QColor(255, 0, 0));
     QCOMPARE(fx.room->state().current_song_id, fifth);
     QVERIFY(fx.engine->play_state() != -1); // the first order lets playback start
 
