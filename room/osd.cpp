@@ -120,6 +120,9 @@ void Osd::showAct(Act act) {
         key_ = engine.key();
         act_text_ = keyText(key_);
         break;
+    case Act::PitchStrip:
+        act_text_ = room_.pitchStripOn() ? QStringLiteral("音高线 开") : QStringLiteral("音高线 关");
+        break;
     }
     paused_ = engine.paused();
     act_timer_->start();

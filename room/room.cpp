@@ -2,14 +2,19 @@
 #include "backdrop.h"
 #include "key_codes.h"
 #include "osd.h"
+#include "pitch_strip.h"
 #include "play_screen.h"
 #include "playlist_screen.h"
 #include "power_off.h"
 #include "room_log.h"
+#include "score_banner.h"
 #include "screen.h"
 #include "screens.h"
 
+#include "catalogue/score_store.h"
+
 #include "playback/engine.h"
+#include "playback/video_view.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -33,12 +38,16 @@ Room::Room(QWidget *canvas, catalogue::Database &db, playback::Engine &engine, N
     registerRoomScreens(screens_);
     backdrop_ = new Backdrop(*this, canvas->window());
     osd_ = new Osd(*this, canvas->window());
+    // A new group of guests begins when the room empties its queue.
+    connect(this, &Room::queueEmptied, this, [this] { guard([this] { scores().startGroup(catalogue_.room()); }); });
 }
 
 Room::~Room() {
     // They read the room; the window they live on may outlast the room.
     delete osd_;
     delete backdrop_;
+    delete pitch_strip_;
+    delete score_banner_;
     if (pointer_hidden_)
         QGuiApplication::restoreOverrideCursor();
 }
@@ -56,9 +65,42 @@ void Room::frontChanged() {
 
 PlayScreen *Room::playScreen() { return qobject_cast<PlayScreen *>(screens_.screen(QStringLiteral("f_play"))); }
 
+PitchStrip *Room::pitchStrip() const { return pitch_strip_; }
+
+ScoreBanner *Room::scoreBanner() const { return score_banner_; }
+
+void Room::switchPitchStrip(bool on) {
+    pitch_strip_on_ = on;
+    if (pitch_strip_)
+        pitch_strip_->setSwitchedOn(on);
+    if (osd_)
+        osd_->showAct(Osd::Act::PitchStrip);
+}
+
+catalogue::ScoreStore &Room::scores() {
+    if (!scores_)
+        scores_ = std::make_unique<catalogue::ScoreStore>(db_);
+    return *scores_;
+}
+
+void Room::songScored(qint64 songId, const QString &title, const singing::SongScore &score) {
+    if (score_banner_)
+        score_banner_->show(score, title);
+    guard([&] {
+        scores().record(catalogue_.room(),
+                        {songId, title, QDateTime::currentDateTime(), score.score, score.word, score.reason});
+    });
+}
+
 void Room::start() {
     screens_.setTopMost(QStringLiteral("f_play"));
     screens_.show(QStringLiteral("f_play"));
+    if (PlayScreen *play = playScreen(); play && play->video() && !pitch_strip_) {
+        pitch_strip_ = new PitchStrip(play->video(), [this] { return engine_.position(); });
+        pitch_strip_->setSwitchedOn(pitch_strip_on_);
+        score_banner_ = new ScoreBanner(play->video());
+        connect(score_banner_, &ScoreBanner::coveringChanged, pitch_strip_, &PitchStrip::setCovered);
+    }
     screens_.show(QStringLiteral("f_welcome"));
     PlaylistScreen::resume_waiting_queue(*this); // songs a power cut left in the queue still play
 }
@@ -107,6 +149,9 @@ void Room::default_keys(int code) {
     case key::F8:
         engine_.key_up();
         shown(Osd::Act::KeyUp);
+        break;
+    case key::LetterP:
+        switchPitchStrip(!pitch_strip_on_);
         break;
     default:
         break;

@@ -12,13 +12,20 @@
 #include "ui/notifier.h"
 #include "ui/twips.h"
 
+#include "singing/live_types.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <exception>
+#include <memory>
 #include <optional>
+
+namespace catalogue {
+class ScoreStore;
+}
 
 namespace playback {
 class Engine;
@@ -29,7 +36,9 @@ namespace room {
 
 class Backdrop;
 class Osd;
+class PitchStrip;
 class PowerOff;
+class ScoreBanner;
 class PlayScreen;
 class Screen;
 
@@ -65,6 +74,19 @@ public:
     // The menu screen in front, its picture or the video's place changed: the backdrop and
     // the on-screen display follow.
     void frontChanged();
+
+    // The singing over the video (made at start()): the live pitch strip and the score banner.
+    PitchStrip *pitchStrip() const;
+    ScoreBanner *scoreBanner() const;
+    // The room's switch of the pitch strip (key P, the phone page); on at start. The
+    // on-screen display names the change.
+    bool pitchStripOn() const { return pitch_strip_on_; }
+    void switchPitchStrip(bool on);
+    // The scores kept in the catalogue (score_store.h); made on first use, throws DbError.
+    catalogue::ScoreStore &scores();
+    // A song was sung to its end (or left) and judged: its score is kept with the room, the
+    // song and the time, and shown over the next song's start.
+    void songScored(qint64 songId, const QString &title, const singing::SongScore &score);
 
     // Start-up: the play screen out of sight, then the welcome screen.
     void start();
@@ -136,6 +158,10 @@ private:
     ScreenManager screens_;
     QPointer<Osd> osd_;           // a child of the canvas's window
     QPointer<Backdrop> backdrop_; // a child of the canvas's window
+    QPointer<PitchStrip> pitch_strip_;   // children of the play screen's video
+    QPointer<ScoreBanner> score_banner_;
+    std::unique_ptr<catalogue::ScoreStore> scores_;
+    bool pitch_strip_on_ = true;
     int queue_limit_;
     bool pointer_hidden_ = false;
     bool power_off_asked_ = false; // a power-off request waits for the system's answer
