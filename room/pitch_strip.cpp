@@ -35,7 +35,7 @@ constexpr int kMinSpanCents = 1200;
 const QColor kGlass{12, 6, 40, 170};
 const QColor kEdge{255, 255, 255, 50};
 const QColor kNoteAhead{0x3f, 0x8c, 0xff};
-const QColor kNotePassed{0x3f, 0x8c, 0xff, 110};
+const QColor kNotePassed{0x3f, 0x8c, 0xff, 150};
 const QColor kNowLine{255, 255, 255};
 const QColor kOnNote{0xff, 0xd2, 0x3c};
 const QColor kOffNote{0xb4, 0xb4, 0xbe};
