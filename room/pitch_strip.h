@@ -62,6 +62,7 @@ public:
     void setMelody(const singing::Melody *melody);
     // The room's key in semitones: the bars move by key × 100 cents.
     void setKey(int semitones);
+    int key() const { return key_; }
     // The singer's pitch, batch by batch as the room's live singing hears it.
     void addHeard(const QVector<singing::HeardFrame> &frames);
     void setMicrophoneOn(bool on);

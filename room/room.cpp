@@ -69,6 +69,11 @@ PitchStrip *Room::pitchStrip() const { return pitch_strip_; }
 
 ScoreBanner *Room::scoreBanner() const { return score_banner_; }
 
+void Room::followKey() {
+    if (pitch_strip_)
+        pitch_strip_->setKey(engine_.key());
+}
+
 void Room::switchPitchStrip(bool on) {
     pitch_strip_on_ = on;
     if (pitch_strip_)
@@ -144,10 +149,12 @@ void Room::default_keys(int code) {
         break;
     case key::F7:
         engine_.key_down();
+        followKey();
         shown(Osd::Act::KeyDown);
         break;
     case key::F8:
         engine_.key_up();
+        followKey();
         shown(Osd::Act::KeyUp);
         break;
     case key::LetterP:

@@ -76,6 +76,8 @@ public:
     void frontChanged();
 
     // The singing over the video (made at start()): the live pitch strip and the score banner.
+    // The strip follows F7 / F8 by itself; a new song starts in its own key, so whoever gives
+    // the strip a song's melody gives it engine().key() too.
     PitchStrip *pitchStrip() const;
     ScoreBanner *scoreBanner() const;
     // The room's switch of the pitch strip (key P, the phone page); on at start. The
@@ -147,6 +149,7 @@ signals:
 
 private:
     void powerOffAnswered(bool accepted, const QString &error);
+    void followKey(); // the pitch strip's notes move with the room's key (F7 / F8)
 
     RoomState state_;
     catalogue::Database &db_;

@@ -251,6 +251,7 @@ void PitchStripTest::stripShowsOnlyWithMelodyMicrophoneAndSwitch() {
     QVERIFY(strip->isHidden());
 }
 
+// The strip follows the key keys; key P switches it, over the video and over the menus.
 void PitchStripTest::keyPSwitchesTheStripAndTheDisplaySaysSo() {
     RoomFixture fx;
     startPlaying(fx, false);
@@ -259,6 +260,8 @@ void PitchStripTest::keyPSwitchesTheStripAndTheDisplaySaysSo() {
     strip->setMelody(&song);
     strip->setMicrophoneOn(true);
     QVERIFY(strip->isVisible());
+    fx.press({Qt::Key_F8, Qt::Key_F8, Qt::Key_F8, Qt::Key_F7}); // the notes move with the key
+    QCOMPARE(strip->key(), 2);
     fx.press(Qt::Key_P);
     QVERIFY(!fx.room->pitchStripOn());
     QVERIFY(strip->isHidden());
