@@ -35,10 +35,7 @@ private:
     std::unique_ptr<pgtest::Server> server_; // for Backend::Server
 
     std::unique_ptr<CatalogueFixture> catalogue() {
-        auto fx = std::make_unique<CatalogueFixture>(server_.get());
-        if (server_)
-            fx->db->executeScript(QStringLiteral("drop table if exists room_score;\ndrop table if exists room_group;\n"));
-        return fx;
+        return CatalogueFixture::without(server_.get(), {"room_score", "room_group"});
     }
 
 private slots:
@@ -51,12 +48,7 @@ private slots:
 void ScoreStoreTest::tablesAreMadeOnceAndKeepEveryField() {
     const auto owner = catalogue();
     CatalogueFixture &fx = *owner;
-    const auto tables = [&] {
-        return fx.db->scalar(fx.db->dialect().isServer()
-                                 ? QStringLiteral("select count(*) from pg_tables where tablename in ('room_score', 'room_group')")
-                                 : QStringLiteral("select count(*) from sqlite_master where name in ('room_score', 'room_group')"))
-            .toInt();
-    };
+    const auto tables = [&] { return fx.tablesPresent({"room_score", "room_group"}); };
     QCOMPARE(tables(), 0);
     const QDateTime sung = at(QStringLiteral("0"), QStringLiteral("21:15")).addMSecs(250);
     const qint64 bigId = qint64(1) << 40; // ids are 64-bit

@@ -108,15 +108,7 @@ QRect lowerThird(const QWidget &window) { return {0, window.height() * 2 / 3, wi
 
 // The room with song A playing (B waiting when `queueB`) and the video in front.
 void startPlaying(RoomFixture &fx, bool queueB) {
-    const qint64 first = fx.addSong(QStringLiteral("A"));
-    const qint64 second = fx.addSong(QStringLiteral("B"), QStringLiteral("dvd.vob"));
-    fx.start();
-    fx.press(Qt::Key_Return);
-    fx.room->catalogue().orderSong(first);
-    if (queueB)
-        fx.room->catalogue().orderSong(second);
-    fx.room->songOrdered(first);
-    QTRY_VERIFY_WITH_TIMEOUT(fx.room->playScreen()->isPlayingSong(), kPlayTimeout);
+    fx.startPlayingAB(queueB);
     fx.press(Qt::Key_T);
 }
 
