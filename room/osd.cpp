@@ -57,12 +57,8 @@ void paintVolumeBar(QPainter &painter, QRectF box, int steps, int percent) {
 } // namespace
 
 Osd::Osd(Room &room, QWidget *window) : QWidget(window), room_(room) {
-    setObjectName(QStringLiteral("osd"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
+    makeOverlay(this, QStringLiteral("osd"));
     resize(kWidth, kActHeight + kGap + kNextHeight);
-    hide();
 
     act_timer_ = new QTimer(this);
     act_timer_->setObjectName(QStringLiteral("Timer_osd"));

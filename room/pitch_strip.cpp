@@ -2,6 +2,7 @@
 
 #include "osd.h"
 #include "screen.h"
+#include "screen_labels.h"
 
 #include "singing/melody.h"
 
@@ -96,10 +97,7 @@ std::vector<PitchStrip::Note> notesOf(const singing::Melody &melody) {
 } // namespace
 
 PitchStrip::PitchStrip(QWidget *video, PositionSource position) : QWidget(video), position_(std::move(position)) {
-    setObjectName(QStringLiteral("pitch_strip"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
+    makeOverlay(this, QStringLiteral("pitch_strip"));
     refresh_ = new QTimer(this);
     refresh_->setObjectName(QStringLiteral("Timer_pitch_strip"));
     refresh_->setInterval(kRefreshMs);
@@ -109,7 +107,6 @@ PitchStrip::PitchStrip(QWidget *video, PositionSource position) : QWidget(video)
     });
     if (video)
         video->installEventFilter(this);
-    hide();
 }
 
 PitchStrip::~PitchStrip() = default;

@@ -21,10 +21,7 @@ const QString kSans = QStringLiteral("黑体");
 } // namespace
 
 ScoreBanner::ScoreBanner(QWidget *video) : QWidget(video) {
-    setObjectName(QStringLiteral("score_banner"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
+    makeOverlay(this, QStringLiteral("score_banner"));
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer_score_banner"));
     timer_->setSingleShot(true);
@@ -32,7 +29,6 @@ ScoreBanner::ScoreBanner(QWidget *video) : QWidget(video) {
     connect(timer_, &QTimer::timeout, this, &ScoreBanner::end);
     if (video)
         video->installEventFilter(this);
-    hide();
 }
 
 void ScoreBanner::show(const singing::SongScore &score, const QString &title) {
