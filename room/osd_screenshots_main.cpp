@@ -6,11 +6,13 @@
 // installation is only read: the room works on a copy of its catalogue.
 // Then the singing over the video: the pitch strip, OUTDIR/pitch_strip.png, with a made-up
 // melody and a made-up singer (the pictures show the drawing, not a singer), and the score
-// banner over the next song, OUTDIR/score_banner.png.
+// banner over the next song, OUTDIR/score_banner.png, and a song without a score,
+// OUTDIR/score_banner_unscored.png.
 
 #include "osd.h"
 #include "pitch_strip.h"
 #include "play_screen.h"
+#include "score_banner.h"
 #include "power_off.h"
 #include "room.h"
 #include "room_window.h"
@@ -215,6 +217,11 @@ int main(int argc, char *argv[]) {
     front->pressKey(kF3); // the next song starts under the score
     spin(1500);
     save(QStringLiteral("score_banner"));
+    spin(room::ScoreBanner::kShowMs + 500, [&] { return !room.scoreBanner()->isShowing(); });
+    room.songScored(first->id, room.playScreen()->songName(),
+                    {std::nullopt, {}, QStringLiteral("原唱开着时听到的是原唱歌手的声音，本曲不评分")});
+    spin(600);
+    save(QStringLiteral("score_banner_unscored"));
     for (const QString &message : std::as_const(notifier.messages))
         std::fprintf(stderr, "message shown: %s\n", qPrintable(message));
     engine.release_graph();

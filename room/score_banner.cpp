@@ -78,13 +78,18 @@ void ScoreBanner::paintEvent(QPaintEvent *) {
                          score_text_);
         inside.setLeft(inside.left() + digits + int(h * 0.12));
     }
-    const int half = inside.height() / 2;
-    const QRect upper(inside.left(), inside.top(), inside.width(), half);
-    const QRect lower(inside.left(), inside.top() + half, inside.width(), inside.height() - half);
-    painter.setFont(pixelFont(kSans, int(h * (score_text_.isEmpty() ? 0.2 : 0.28)), true));
+    // The word on one line; a reason may take two.
+    const bool reason = score_text_.isEmpty();
+    const int split = inside.height() * (reason ? 64 : 50) / 100;
+    const QRect upper(inside.left(), inside.top(), inside.width(), split);
+    const QRect lower(inside.left(), inside.top() + split, inside.width(), inside.height() - split);
+    painter.setFont(pixelFont(kSans, int(h * (reason ? 0.2 : 0.28)), true));
     painter.setPen(kWord);
-    painter.drawText(upper, Qt::AlignBottom | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(word_, Qt::ElideRight, upper.width()));
+    if (reason)
+        painter.drawText(upper, Qt::AlignBottom | Qt::AlignLeft | Qt::TextWordWrap, word_);
+    else
+        painter.drawText(upper, Qt::AlignBottom | Qt::AlignLeft,
+                         painter.fontMetrics().elidedText(word_, Qt::ElideRight, upper.width()));
     painter.setFont(pixelFont(kSans, int(h * 0.16), false));
     painter.setPen(kTitle);
     painter.drawText(lower.adjusted(0, int(h * 0.04), 0, 0), Qt::AlignTop | Qt::AlignLeft,
