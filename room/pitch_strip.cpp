@@ -101,10 +101,7 @@ PitchStrip::PitchStrip(QWidget *video, PositionSource position) : QWidget(video)
     refresh_ = new QTimer(this);
     refresh_->setObjectName(QStringLiteral("Timer_pitch_strip"));
     refresh_->setInterval(kRefreshMs);
-    connect(refresh_, &QTimer::timeout, this, [this] {
-        place(); // the play screen moves into sight and out of it without a resize
-        update();
-    });
+    connect(refresh_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     if (video)
         video->installEventFilter(this);
 }
@@ -156,7 +153,7 @@ void PitchStrip::updateVisibility() {
         hide();
         return;
     }
-    place();
+    arrange();
     raise();
     show();
     refresh_->start();
@@ -181,12 +178,12 @@ int PitchStrip::foldNear(int heard, int target) {
 }
 
 bool PitchStrip::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
-        place();
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        arrange();
     return QWidget::eventFilter(watched, event);
 }
 
-void PitchStrip::place() {
+void PitchStrip::arrange() {
     if (const QWidget *video = parentWidget()) {
         const QRect band = upperBand(*video);
         if (band != geometry())

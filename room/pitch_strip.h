@@ -75,6 +75,8 @@ public:
     const std::vector<Note> &notes() const { return notes_; }
     // Whether the strip has everything it needs to show.
     bool wanted() const;
+    // The video came to the front or went, or the window changed: the strip takes its place.
+    void arrange();
     // The place the strip and the score banner share over a video widget of `video`'s size:
     // in the upper part, left of the on-screen display's corner column, in `video`'s coordinates.
     static QRect upperBand(const QWidget &video);
@@ -87,7 +89,6 @@ protected:
 
 private:
     void updateVisibility();
-    void place();
     // The note sounding at `seconds`, or the one before it (the melody's last pitch), in cents
     // with the key; none before the first note.
     std::optional<int> melodyNear(double seconds) const;

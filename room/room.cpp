@@ -61,6 +61,10 @@ void Room::frontChanged() {
         backdrop_->follow();
     if (osd_)
         osd_->arrange();
+    if (pitch_strip_)
+        pitch_strip_->arrange();
+    if (score_banner_)
+        score_banner_->arrange();
 }
 
 PlayScreen *Room::playScreen() { return qobject_cast<PlayScreen *>(screens_.screen(QStringLiteral("f_play"))); }

@@ -37,8 +37,7 @@ void ScoreBanner::show(const singing::SongScore &score, const QString &title) {
     title_ = title;
     const bool wasShown = shown_;
     shown_ = true;
-    if (const QWidget *video = parentWidget())
-        setGeometry(PitchStrip::upperBand(*video));
+    arrange();
     raise();
     QWidget::show();
     update();
@@ -53,9 +52,14 @@ void ScoreBanner::end() {
     emit coveringChanged(false);
 }
 
+void ScoreBanner::arrange() {
+    if (const QWidget *video = parentWidget())
+        setGeometry(PitchStrip::upperBand(*video));
+}
+
 bool ScoreBanner::eventFilter(QObject *watched, QEvent *event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize && shown_)
-        setGeometry(PitchStrip::upperBand(*parentWidget()));
+        arrange();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -36,6 +36,8 @@ public:
     QString wordText() const { return shown_ ? word_ : QString(); }
     QString titleText() const { return shown_ ? title_ : QString(); }
     bool isShowing() const { return shown_; }
+    // The video came to the front or went, or the window changed: the banner takes its place.
+    void arrange();
 
 signals:
     void coveringChanged(bool covering);

@@ -297,8 +297,16 @@ void PitchStripTest::stripAndBannerKeepClearOfTheDisplayAndTheLyrics() {
     };
     QRect shown = inWindow(strip);
     fx.room->songScored(1, QStringLiteral("A"), {87, QStringLiteral("很棒"), {}});
-    const QRect banner = inWindow(fx.room->scoreBanner());
+    QRect banner = inWindow(fx.room->scoreBanner());
     QVERIFY(fx.room->scoreBanner()->isVisible());
+    QCOMPARE(banner, shown);
+    // The score came while the menus were in front: the video brings it back in its place.
+    fx.press(Qt::Key_T);
+    fx.room->songScored(1, QStringLiteral("A"), {88, QStringLiteral("很棒"), {}});
+    fx.press(Qt::Key_T);
+    banner = inWindow(fx.room->scoreBanner());
+    QCOMPARE(banner, shown);
+    shown = inWindow(strip);
     for (const QRect &box : {shown, banner}) {
         QVERIFY2(fx.window->rect().contains(box), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
         QVERIFY(!box.intersects(osd->geometry()));
