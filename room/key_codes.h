@@ -15,6 +15,7 @@ inline constexpr int Up = 38;
 inline constexpr int Down = 40;
 inline constexpr int Digit0 = 48; // '0' .. '9' are 48 .. 57
 inline constexpr int Digit9 = 57;
+inline constexpr int LetterP = 80; // the pitch strip off / on
 inline constexpr int LetterT = 84;
 inline constexpr int LetterX = 88;
 inline constexpr int F1 = 112;    // F1 .. F8 are 112 .. 119

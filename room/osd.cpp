@@ -57,12 +57,8 @@ void paintVolumeBar(QPainter &painter, QRectF box, int steps, int percent) {
 } // namespace
 
 Osd::Osd(Room &room, QWidget *window) : QWidget(window), room_(room) {
-    setObjectName(QStringLiteral("osd"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
+    makeOverlay(this, QStringLiteral("osd"));
     resize(kWidth, kActHeight + kGap + kNextHeight);
-    hide();
 
     act_timer_ = new QTimer(this);
     act_timer_->setObjectName(QStringLiteral("Timer_osd"));
@@ -119,6 +115,9 @@ void Osd::showAct(Act act) {
         meter_ = Meter::Key;
         key_ = engine.key();
         act_text_ = keyText(key_);
+        break;
+    case Act::PitchStrip:
+        act_text_ = room_.pitchStripOn() ? QStringLiteral("音高线 开") : QStringLiteral("音高线 关");
         break;
     }
     paused_ = engine.paused();

@@ -4,9 +4,15 @@
 // one state each over the video, OUTDIR/osd_<state>.png, then a volume step over each menu
 // screen, OUTDIR/osd_over_<screen>.png (on another display: OUTDIR/osd_..._<W>x<H>.png). The
 // installation is only read: the room works on a copy of its catalogue.
+// Then the singing over the video: the pitch strip, OUTDIR/pitch_strip.png, with a made-up
+// melody and a made-up singer (the pictures show the drawing, not a singer), and the score
+// banner over the next song, OUTDIR/score_banner.png, and a song without a score,
+// OUTDIR/score_banner_unscored.png.
 
 #include "osd.h"
+#include "pitch_strip.h"
 #include "play_screen.h"
+#include "score_banner.h"
 #include "power_off.h"
 #include "room.h"
 #include "room_window.h"
@@ -15,6 +21,7 @@
 
 #include "catalogue/startup.h"
 #include "playback/engine.h"
+#include "singing/melody.h"
 #include "ui/fonts.h"
 #include "ui/notifier.h"
 
@@ -46,6 +53,38 @@ struct Shot {
     std::vector<int> keys;
     std::function<void()> before = nullptr;
 };
+
+// A made-up tune over `seconds`: phrases of four notes and a breath, each note with a little
+// vibrato, around C4..A4.
+singing::Melody madeUpMelody(double seconds) {
+    static constexpr int kSteps[] = {0, 2, 4, 7, 9, 7, 4, 2, 0, 4, 7, 12, 9, 7, 4, 0};
+    static constexpr double kLengths[] = {0.5, 0.25, 0.75, 0.5};
+    std::vector<std::int16_t> frames(size_t(seconds * 100), singing::Melody::kNoVoice);
+    double at = 0.5;
+    for (int note = 0; at < seconds - 1; ++note) {
+        const double length = kLengths[note % 4];
+        for (int i = int(at * 100); i < int((at + length) * 100) - 3 && i < int(frames.size()); ++i)
+            frames[size_t(i)] = std::int16_t(6000 + 100 * kSteps[note % 16] + (i % 10 < 5 ? 15 : -15));
+        at += length + (note % 4 == 3 ? 0.35 : 0.04);
+    }
+    return singing::Melody(std::move(frames));
+}
+
+// What a made-up singer sings of `melody` from `from` to `to` s: mostly on the note, an octave
+// down in some notes, 150 cents sharp (off the note) in others, nothing in the breaths.
+QVector<singing::HeardFrame> madeUpSinger(const singing::Melody &melody, double from, double to) {
+    QVector<singing::HeardFrame> frames;
+    for (int i = int(from * 100); i < int(to * 100); ++i) {
+        const int target = melody.centsAt(i / 100.0);
+        if (target == singing::Melody::kNoVoice)
+            continue;
+        const int phrase = i / 170;
+        const bool sharp = phrase % 5 == 3;
+        const int cents = target + (sharp ? 150 : 0) - (phrase % 7 == 5 ? 1200 : 0) + (i % 12 < 6 ? 20 : -20);
+        frames.append({i / 100.0, std::int16_t(cents), !sharp});
+    }
+    return frames;
+}
 
 } // namespace
 
@@ -156,6 +195,33 @@ int main(int argc, char *argv[]) {
         spin(300);
         save(QStringLiteral("osd_over_") + visit.screen);
     }
+    // The singing over the video: the strip while a song plays, then the score over the next one.
+    room::Screen *front = room.screens().show(QStringLiteral("f_main"));
+    front->pressKey(kT);
+    spin(20000, [&] { return room.playScreen()->isPlayingSong() && engine.position() > 4.0; });
+    const singing::Melody melody = madeUpMelody(std::max(30.0, engine.duration()));
+    room::PitchStrip *strip = room.pitchStrip();
+    strip->setMelody(&melody);
+    strip->setKey(engine.key());
+    strip->setMicrophoneOn(true);
+    double sung = std::max(0.0, engine.position() - 3.0);
+    QElapsedTimer singing;
+    singing.start();
+    while (singing.elapsed() < 2500) { // the singer heard in batches, as the microphone gives them
+        spin(50);
+        strip->addHeard(madeUpSinger(melody, sung, engine.position()));
+        sung = std::max(sung, engine.position());
+    }
+    save(QStringLiteral("pitch_strip"));
+    room.songScored(first->id, room.playScreen()->songName(), {87, QStringLiteral("很棒"), {}});
+    front->pressKey(kF3); // the next song starts under the score
+    spin(1500);
+    save(QStringLiteral("score_banner"));
+    spin(room::ScoreBanner::kShowMs + 500, [&] { return !room.scoreBanner()->isShowing(); });
+    room.songScored(first->id, room.playScreen()->songName(),
+                    {std::nullopt, {}, QStringLiteral("原唱开着时听到的是原唱歌手的声音，本曲不评分")});
+    spin(600);
+    save(QStringLiteral("score_banner_unscored"));
     for (const QString &message : std::as_const(notifier.messages))
         std::fprintf(stderr, "message shown: %s\n", qPrintable(message));
     engine.release_graph();

@@ -257,7 +257,7 @@ void PlayScreen::songReady() {
     room().updatePointer();
     timer1_->start();
     countPlay();
-    room().songBegan(song_id_, song_name_);
+    room().songBegan(song_id_, song_name_, queue_id_ != 0);
 }
 
 // A song that cannot be opened or started must not leave the room silent: it is reported, its

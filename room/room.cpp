@@ -2,16 +2,22 @@
 #include "backdrop.h"
 #include "key_codes.h"
 #include "osd.h"
+#include "pitch_strip.h"
 #include "play_screen.h"
 #include "playlist_screen.h"
 #include "power_off.h"
 #include "room_log.h"
+#include "score_banner.h"
 #include "screen.h"
 #include "screens.h"
+
+#include "catalogue/melody_store.h"
+#include "catalogue/score_store.h"
 
 #include "playback/engine.h"
 #include "playback/live_singing.h"
 #include "singing/melody.h"
+#include "playback/video_view.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -37,12 +43,16 @@ Room::Room(QWidget *canvas, catalogue::Database &db, playback::Engine &engine, N
     registerRoomScreens(screens_);
     backdrop_ = new Backdrop(*this, canvas->window());
     osd_ = new Osd(*this, canvas->window());
+    // A new group of guests begins when the room empties its queue.
+    connect(this, &Room::queueEmptied, this, [this] { guard([this] { scores().startGroup(catalogue_.room()); }); });
 }
 
 Room::~Room() {
     // They read the room; the window they live on may outlast the room.
     delete osd_;
     delete backdrop_;
+    delete pitch_strip_;
+    delete score_banner_;
     if (pointer_hidden_)
         QGuiApplication::restoreOverrideCursor();
 }
@@ -56,13 +66,57 @@ void Room::frontChanged() {
         backdrop_->follow();
     if (osd_)
         osd_->arrange();
+    if (pitch_strip_)
+        pitch_strip_->arrange();
+    if (score_banner_)
+        score_banner_->arrange();
 }
 
 PlayScreen *Room::playScreen() { return qobject_cast<PlayScreen *>(screens_.screen(QStringLiteral("f_play"))); }
 
+PitchStrip *Room::pitchStrip() const { return pitch_strip_; }
+
+ScoreBanner *Room::scoreBanner() const { return score_banner_; }
+
+void Room::followKey() {
+    if (pitch_strip_)
+        pitch_strip_->setKey(engine_.key());
+}
+
+void Room::switchPitchStrip(bool on) {
+    pitch_strip_on_ = on;
+    if (pitch_strip_)
+        pitch_strip_->setSwitchedOn(on);
+    if (osd_)
+        osd_->showAct(Osd::Act::PitchStrip);
+}
+
+catalogue::ScoreStore &Room::scores() {
+    if (!scores_)
+        scores_ = std::make_unique<catalogue::ScoreStore>(db_);
+    return *scores_;
+}
+
+void Room::songScored(qint64 songId, const QString &title, const singing::SongScore &score) {
+    if (score_banner_)
+        score_banner_->show(score, title);
+    guard([&] {
+        scores().record(catalogue_.room(),
+                        {songId, title, QDateTime::currentDateTime(), score.score, score.word, score.reason});
+    });
+}
+
 void Room::start() {
     screens_.setTopMost(QStringLiteral("f_play"));
     screens_.show(QStringLiteral("f_play"));
+    if (PlayScreen *play = playScreen(); play && play->video() && !pitch_strip_) {
+        pitch_strip_ = new PitchStrip(play->video(), [this] { return engine_.position(); });
+        pitch_strip_->setSwitchedOn(pitch_strip_on_);
+        score_banner_ = new ScoreBanner(play->video());
+        connect(score_banner_, &ScoreBanner::coveringChanged, pitch_strip_, &PitchStrip::setCovered);
+        connect(live_singing_.get(), &playback::LiveSinging::heard, pitch_strip_, &PitchStrip::addHeard);
+        pitch_strip_->setMicrophoneOn(live_singing_->listening());
+    }
     screens_.show(QStringLiteral("f_welcome"));
     PlaylistScreen::resume_waiting_queue(*this); // songs a power cut left in the queue still play
 }
@@ -107,11 +161,16 @@ void Room::default_keys(int code) {
         break;
     case key::F7:
         engine_.key_down();
+        followKey();
         shown(Osd::Act::KeyDown);
         break;
     case key::F8:
         engine_.key_up();
+        followKey();
         shown(Osd::Act::KeyUp);
+        break;
+    case key::LetterP:
+        switchPitchStrip(!pitch_strip_on_);
         break;
     default:
         break;
@@ -158,29 +217,48 @@ void Room::powerOffAnswered(bool accepted, const QString &error) {
     });
 }
 
-void Room::songBegan(qint64 songId, const QString &title) {
+void Room::songBegan(qint64 songId, const QString &title, bool ordered) {
     if (!live_singing_->listening())
         return;
-    sung_title_ = title;
+    sung_ = {songId, title, ordered, false};
     std::optional<singing::Melody> melody;
     try {
-        if (melody_source_)
-            melody = melody_source_(songId);
+        if (!melody_source_) {
+            auto store = std::make_shared<catalogue::MelodyStore>(db_);
+            melody_source_ = [store](qint64 id) -> std::optional<singing::Melody> {
+                if (const std::optional<QByteArray> blob = store->melodyOf(id))
+                    return singing::Melody::fromBlob(*blob);
+                return std::nullopt;
+            };
+        }
+        melody = melody_source_(songId);
     } catch (const std::exception &error) {
         // The song plays on, heard but not scored; the guests are not bothered with it.
         qCWarning(lcRoom).noquote() << "no melody for" << title << ":" << error.what();
+    }
+    sung_.has_melody = melody.has_value();
+    if (pitch_strip_) {
+        pitch_strip_->setMelody(melody ? &*melody : nullptr);
+        pitch_strip_->setKey(engine_.key());
+        pitch_strip_->setMicrophoneOn(true);
     }
     live_singing_->songStarted(std::move(melody), state_.sing_channel);
 }
 
 void Room::songFinished(bool skipped) {
     const std::optional<singing::SongScore> verdict = live_singing_->songEnded(skipped);
+    if (pitch_strip_)
+        pitch_strip_->setMelody(nullptr);
     if (!verdict)
         return;
     if (verdict->score)
-        qCInfo(lcRoom).noquote() << QStringLiteral("sung \"%1\": score %2 %3").arg(sung_title_).arg(*verdict->score).arg(verdict->word);
+        qCInfo(lcRoom).noquote() << QStringLiteral("sung \"%1\": score %2 %3").arg(sung_.title).arg(*verdict->score).arg(verdict->word);
     else
-        qCInfo(lcRoom).noquote() << QStringLiteral("sung \"%1\": no score, %2").arg(sung_title_, verdict->reason);
+        qCInfo(lcRoom).noquote() << QStringLiteral("sung \"%1\": no score, %2").arg(sung_.title, verdict->reason);
+    // A song without a melody was never to be scored; a background song nobody sang to is
+    // not worth a banner.
+    if (sung_.has_melody && (sung_.ordered || verdict->score))
+        songScored(sung_.id, sung_.title, *verdict);
 }
 
 QString Room::singer_name(const QString &id) { return catalogue_.singerName(id); }

@@ -12,6 +12,8 @@
 #include "ui/notifier.h"
 #include "ui/twips.h"
 
+#include "singing/live_types.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -21,6 +23,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace catalogue {
+class ScoreStore;
+}
 
 namespace playback {
 class Engine;
@@ -35,7 +41,9 @@ namespace room {
 
 class Backdrop;
 class Osd;
+class PitchStrip;
 class PowerOff;
+class ScoreBanner;
 class PlayScreen;
 class Screen;
 
@@ -72,6 +80,21 @@ public:
     // the on-screen display follow.
     void frontChanged();
 
+    // The singing over the video (made at start()): the live pitch strip and the score banner.
+    // The strip follows F7 / F8 by itself; a new song starts in its own key, so whoever gives
+    // the strip a song's melody gives it engine().key() too.
+    PitchStrip *pitchStrip() const;
+    ScoreBanner *scoreBanner() const;
+    // The room's switch of the pitch strip (key P, the phone page); on at start. The
+    // on-screen display names the change.
+    bool pitchStripOn() const { return pitch_strip_on_; }
+    void switchPitchStrip(bool on);
+    // The scores kept in the catalogue (score_store.h); made on first use, throws DbError.
+    catalogue::ScoreStore &scores();
+    // A song was sung to its end (or left) and judged: its score is kept with the room, the
+    // song and the time, and shown over the next song's start.
+    void songScored(qint64 songId, const QString &title, const singing::SongScore &score);
+
     // Start-up: the play screen out of sight, then the welcome screen.
     void start();
 
@@ -102,13 +125,15 @@ public:
 
     // The room hearing its singers (playback/live_singing.h): its heard() and scored() signals.
     playback::LiveSinging &liveSinging() { return *live_singing_; }
-    // Where a song's melody comes from (the catalogue's prepared melodies); without one, or
-    // when it has none for a song, the song is heard but not scored.
+    // Where a song's melody comes from: the melodies songadmin prepared in the catalogue,
+    // unless another source is set (tests). Without a melody a song is heard but not scored.
     using MelodySource = std::function<std::optional<singing::Melody>(qint64 songId)>;
     void setMelodySource(MelodySource source) { melody_source_ = std::move(source); }
     // A song began playing, or ended (`skipped`: a guest ended it, by a skip or by ending the
-    // room): the live singing hears it, and the log gets one line per song sung.
-    void songBegan(qint64 songId, const QString &title);
+    // room): the live singing hears it, the pitch strip follows it, and the log gets one line
+    // per song sung. `ordered`: a guest's song from the queue; a song of the background play
+    // shows its score only when it has one (nobody need sing to the background play).
+    void songBegan(qint64 songId, const QString &title, bool ordered = true);
     void songFinished(bool skipped);
 
     // The phone page's address and QR code, shown by the menus; an empty url hides them.
@@ -142,6 +167,7 @@ signals:
 
 private:
     void powerOffAnswered(bool accepted, const QString &error);
+    void followKey(); // the pitch strip's notes move with the room's key (F7 / F8)
 
     RoomState state_;
     catalogue::Database &db_;
@@ -153,10 +179,21 @@ private:
     ScreenManager screens_;
     QPointer<Osd> osd_;           // a child of the canvas's window
     QPointer<Backdrop> backdrop_; // a child of the canvas's window
+    QPointer<PitchStrip> pitch_strip_;   // children of the play screen's video
+    QPointer<ScoreBanner> score_banner_;
+    std::unique_ptr<catalogue::ScoreStore> scores_;
+    bool pitch_strip_on_ = true;
     int queue_limit_;
     std::unique_ptr<playback::LiveSinging> live_singing_;
     MelodySource melody_source_;
-    QString sung_title_; // the song the live singing hears
+    // The song the live singing hears.
+    struct SungSong {
+        qint64 id = 0;
+        QString title;
+        bool ordered = false;
+        bool has_melody = false;
+    };
+    SungSong sung_;
     bool pointer_hidden_ = false;
     bool power_off_asked_ = false; // a power-off request waits for the system's answer
 };

@@ -48,4 +48,12 @@ QLabel *arrayLabel(const QWidget *screen, const char *array, int index) {
                                        Qt::FindDirectChildrenOnly);
 }
 
+void makeOverlay(QWidget *widget, const QString &name) {
+    widget->setObjectName(name);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    widget->setAttribute(Qt::WA_NoSystemBackground);
+    widget->setFocusPolicy(Qt::NoFocus);
+    widget->hide();
+}
+
 } // namespace room

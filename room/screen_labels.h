@@ -31,6 +31,10 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QFont &font, Qt::A
 // A font of `pixels` height: the designs give points at 96 dots per inch (points * 4 / 3).
 QFont pixelFont(const QString &family, int pixels, bool bold, bool italic = false);
 
+// A picture drawn over the others that takes neither keys nor the mouse (the on-screen
+// display, the pitch strip, the score banner), named `name`, hidden until it has something to show.
+void makeOverlay(QWidget *widget, const QString &name);
+
 void setColour(QLabel *label, const QColor &colour);
 QColor colourOf(const QLabel *label);
 

@@ -5,7 +5,8 @@
 // ktv.db (the demo); without it a small catalogue is made in a temporary folder. Two songs are ordered
 // for the pictures (the queue, red rows). An installation is only read: the tool works on a
 // copy of its catalogue, so a real room's queue and play counts stay as they are.
-// The phone page is shot too (at 800 x 600 only), as OUTDIR/phone.png at phone size, when
+// The phone page is shot too (at 800 x 600 only), as OUTDIR/phone.png at phone size and its
+// 评分 tab after three songs as OUTDIR/phone_scores.png at 320 px wide, when
 // SONGBOOTH_PHONE_BROWSER names tools/phone-browser and chromium is installed (tools/screenshots
 // sets it).
 
@@ -72,17 +73,17 @@ catalogue::Installation copyOfInstallation(const QString &folder, const QTempora
     return inst;
 }
 
-// The phone page, served by `server` on the loopback, shot by headless Chromium at phone size.
-// Returns false when the picture could not be made; says so and returns true when the
-// browser or its driver is not there.
-bool shootPhonePage(const phone::PhoneServer &server, const QDir &out) {
+// The phone page, served by `server` on the loopback, shot by headless Chromium at phone size
+// as tools/phone-browser's `command` shows it, into OUTDIR/`picture`. Returns false when the
+// picture could not be made; says so and returns true when the browser or its driver is not there.
+bool shootPhonePage(const phone::PhoneServer &server, const QDir &out, const QString &command, const QString &picture) {
     const QString driver = qEnvironmentVariable("SONGBOOTH_PHONE_BROWSER");
     if (driver.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty()) {
         std::fprintf(stderr, "songbooth_screenshots: phone page not shot (needs chromium and SONGBOOTH_PHONE_BROWSER)\n");
         return true;
     }
     const QString page = QStringLiteral("http://127.0.0.1:%1/t/%2/").arg(server.port()).arg(server.token().value());
-    const QString file = out.filePath(QStringLiteral("phone.png"));
+    const QString file = out.filePath(picture);
     QProcess browser;
     browser.setProcessChannelMode(QProcess::ForwardedChannels);
     QEventLoop loop;
@@ -90,7 +91,7 @@ bool shootPhonePage(const phone::PhoneServer &server, const QDir &out) {
     QObject::connect(&browser, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     // The room answers the browser from this event loop.
-    browser.start(QStringLiteral("/usr/bin/python3"), {driver, QStringLiteral("screenshot"), page, file});
+    browser.start(QStringLiteral("/usr/bin/python3"), {driver, command, page, file});
     loop.exec();
     if (browser.state() != QProcess::NotRunning) {
         browser.kill();
@@ -176,9 +177,19 @@ int main(int argc, char *argv[]) {
             }
             std::printf("%s\n", qPrintable(file));
         }
-        if (plainDisplay && !shootPhonePage(phonePage, out)) {
+        if (plainDisplay && !shootPhonePage(phonePage, out, QStringLiteral("screenshot"), QStringLiteral("phone.png"))) {
             std::fprintf(stderr, "songbooth_screenshots: the phone page could not be shot\n");
             ++failures;
+        }
+        // The 评分 tab after three songs of the group (kept in the copy of the catalogue).
+        if (plainDisplay && songs.size() >= 2) {
+            room.songScored(songs[0].id, songs[0].name, {92, QStringLiteral("完美"), {}});
+            room.songScored(songs[1].id, songs[1].name, {std::nullopt, {}, QStringLiteral("原唱开着，不评分")});
+            room.songScored(songs[0].id, songs[0].name, {74, QStringLiteral("不错"), {}});
+            if (!shootPhonePage(phonePage, out, QStringLiteral("scores"), QStringLiteral("phone_scores.png"))) {
+                std::fprintf(stderr, "songbooth_screenshots: the phone page's scores could not be shot\n");
+                ++failures;
+            }
         }
     } catch (const std::exception &error) {
         std::fprintf(stderr, "songbooth_screenshots: %s\n", error.what());

@@ -7,6 +7,7 @@
 #include "room/singer_list_screen.h"
 
 #include "catalogue/phone_catalogue.h"
+#include "catalogue/score_store.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -167,21 +168,27 @@ Reply PhoneApi::answerUnderToken(const Request &request, const QString &rest) {
         if (rest == QLatin1String(file.name))
             return get ? staticFile(rest) : error(kMethodNotAllowed, QStringLiteral("GET only"));
     }
+    enum class Method { Get, Post, GetOrPost };
     struct Route {
         const char *path;
-        bool post;
+        Method method;
         Reply (PhoneApi::*handler)(const Request &);
     };
     static constexpr Route kRoutes[] = {
-        {"api/songs", false, &PhoneApi::songs},     {"api/singers", false, &PhoneApi::singers},
-        {"api/queue", false, &PhoneApi::queue},     {"api/order", true, &PhoneApi::order},
-        {"api/front", true, &PhoneApi::moveToFront}, {"api/remove", true, &PhoneApi::remove},
+        {"api/songs", Method::Get, &PhoneApi::songs},       {"api/singers", Method::Get, &PhoneApi::singers},
+        {"api/queue", Method::Get, &PhoneApi::queue},       {"api/order", Method::Post, &PhoneApi::order},
+        {"api/front", Method::Post, &PhoneApi::moveToFront}, {"api/remove", Method::Post, &PhoneApi::remove},
+        {"api/scores", Method::Get, &PhoneApi::scores},     {"api/pitch", Method::GetOrPost, &PhoneApi::pitch},
     };
     for (const Route &route : kRoutes) {
         if (rest != QLatin1String(route.path))
             continue;
-        if (route.post ? !post : !get)
-            return error(kMethodNotAllowed, route.post ? QStringLiteral("POST only") : QStringLiteral("GET only"));
+        if (route.method == Method::Get && !get)
+            return error(kMethodNotAllowed, QStringLiteral("GET only"));
+        if (route.method == Method::Post && !post)
+            return error(kMethodNotAllowed, QStringLiteral("POST only"));
+        if (route.method == Method::GetOrPost && !get && !post)
+            return error(kMethodNotAllowed, QStringLiteral("GET or POST only"));
         return (this->*route.handler)(request);
     }
     if (const QRegularExpressionMatch m = picture.match(rest); m.hasMatch()) {
@@ -305,6 +312,43 @@ Reply PhoneApi::queue(const Request &request) {
                         {QStringLiteral("limit"), room_.queueLimit()}});
     reply.headers.append(qMakePair(QByteArray("ETag"), tag));
     return reply;
+}
+
+namespace {
+
+// A sung song as the page lists it: the score a number or null, the time local ISO 8601.
+QJsonObject sungJson(const catalogue::SungSong &sung) {
+    return {{QStringLiteral("title"), sung.title},
+            {QStringLiteral("score"), sung.score ? QJsonValue(*sung.score) : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("word"), sung.word},
+            {QStringLiteral("reason"), sung.reason},
+            {QStringLiteral("time"), sung.sung_at.toString(Qt::ISODate)}};
+}
+
+} // namespace
+
+Reply PhoneApi::scores(const Request &) {
+    catalogue::ScoreStore &store = room_.scores();
+    const QString room = room_.catalogue().room();
+    QJsonArray list;
+    for (const catalogue::SungSong &sung : store.groupScores(room))
+        list.append(sungJson(sung));
+    const auto best = store.bestOfTheNight(room);
+    return json({{QStringLiteral("scores"), list},
+                 {QStringLiteral("best"), best ? QJsonValue(sungJson(*best)) : QJsonValue(QJsonValue::Null)}});
+}
+
+Reply PhoneApi::pitch(const Request &request) {
+    if (request.method == "POST") {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(request.body, &parseError);
+        const QJsonValue on = document.isObject() ? document.object().value(QStringLiteral("on")) : QJsonValue();
+        if (parseError.error != QJsonParseError::NoError || !on.isBool())
+            return error(kBadRequest, QStringLiteral("{\"on\": true or false} expected"));
+        if (on.toBool() != room_.pitchStripOn())
+            room_.switchPitchStrip(on.toBool());
+    }
+    return json({{QStringLiteral("on"), room_.pitchStripOn()}});
 }
 
 namespace {

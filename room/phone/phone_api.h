@@ -11,6 +11,10 @@
 //   POST api/order   {"song": ID}           order a song
 //   POST api/front   {"entry": ID}          move a waiting song to the front
 //   POST api/remove  {"entry": ID}          remove a waiting song
+//   GET  api/scores                         this group's scores, the latest first, and the
+//                                           best of the night (catalogue/score_store.h)
+//   GET  api/pitch                          whether the pitch strip is on: {"on": true|false}
+//   POST api/pitch   {"on": true|false}     turns it on or off (as key P), answers the same
 // Anything else under the token is 404; a wrong or old token is 403 and changes nothing (the
 // page's own addresses answer a short page in Chinese that asks for the new QR code, the API
 // its JSON error).
@@ -57,6 +61,8 @@ private:
     Reply order(const Request &request);
     Reply moveToFront(const Request &request);
     Reply remove(const Request &request);
+    Reply scores(const Request &request);
+    Reply pitch(const Request &request);
     Reply singerPicture(qint64 singerId);
 
     room::Room &room_;

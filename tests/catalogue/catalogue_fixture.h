@@ -34,13 +34,23 @@ struct CatalogueFixture {
         db = catalogue::Database::open(file);
     }
 
-    // A fresh catalogue without `table`, one of the tables made when first used (the server's
-    // catalogue is reused: the table is dropped there).
-    static std::unique_ptr<CatalogueFixture> without(pgtest::Server *server, const QString &table) {
+    // A fresh fixture (on `server` when given) without the tables `tables`, which stores beside
+    // the catalogue make when missing: the server's catalogue is reused, so they are dropped.
+    static std::unique_ptr<CatalogueFixture> without(pgtest::Server *server, const QStringList &tables) {
         auto fx = std::make_unique<CatalogueFixture>(server);
-        if (server)
-            fx->db->executeScript(QStringLiteral("drop table if exists %1;").arg(table));
+        for (const QString &table : tables)
+            if (server)
+                fx->db->executeScript(QStringLiteral("drop table if exists %1;").arg(table));
         return fx;
+    }
+
+    // How many of `tables` the catalogue holds.
+    int tablesPresent(const QStringList &tables) {
+        const QString names = QStringLiteral("'") + tables.join(QStringLiteral("', '")) + QStringLiteral("'");
+        return db->scalar(db->dialect().isServer()
+                              ? QStringLiteral("select count(*) from pg_tables where tablename in (%1)").arg(names)
+                              : QStringLiteral("select count(*) from sqlite_master where name in (%1)").arg(names))
+            .toInt();
     }
 
     // One catalogue made by createCatalogue per test program; each fixture gets a copy.

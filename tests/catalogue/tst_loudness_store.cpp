@@ -19,7 +19,8 @@ private:
     Backend backend_;
     std::unique_ptr<pgtest::Server> server_; // for Backend::Server
 
-    std::unique_ptr<CatalogueFixture> catalogue() { return CatalogueFixture::without(server_.get(), QStringLiteral("song_loudness")); }
+    // A fresh catalogue without measurements (the server's catalogue is reused and emptied).
+    std::unique_ptr<CatalogueFixture> catalogue() { return CatalogueFixture::without(server_.get(), {"song_loudness"}); }
 
 private slots:
     void initTestCase() { CATALOGUE_START_SERVER(backend_, server_); }
@@ -32,12 +33,7 @@ private slots:
 void LoudnessStoreTest::tableIsMadeOnceAndKeepsItsRows() {
     const auto owner = catalogue();
     CatalogueFixture &fx = *owner;
-    const auto tables = [&] {
-        return fx.db->scalar(fx.db->dialect().isServer()
-                                 ? QStringLiteral("select count(*) from pg_tables where tablename = 'song_loudness'")
-                                 : QStringLiteral("select count(*) from sqlite_master where name = 'song_loudness'"))
-            .toInt();
-    };
+    const auto tables = [&] { return fx.tablesPresent({"song_loudness"}); };
     QCOMPARE(tables(), 0); // a catalogue as made, or written before measurements existed
     const qint64 song = fx.addSong(QStringLiteral("歌"), QStringLiteral("g"));
     LoudnessStore(*fx.db).record(song, QStringLiteral("歌.vob"), -12.5);

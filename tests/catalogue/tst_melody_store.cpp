@@ -19,7 +19,7 @@ private:
     Backend backend_;
     std::unique_ptr<pgtest::Server> server_; // for Backend::Server
 
-    std::unique_ptr<CatalogueFixture> catalogue() { return CatalogueFixture::without(server_.get(), QStringLiteral("song_melody")); }
+    std::unique_ptr<CatalogueFixture> catalogue() { return CatalogueFixture::without(server_.get(), {"song_melody"}); }
 
 private slots:
     void initTestCase() { CATALOGUE_START_SERVER(backend_, server_); }

@@ -1,5 +1,6 @@
 #include "room_fixture.h"
 
+#include "room/play_screen.h"
 #include "room/search_screen.h"
 
 #include "catalogue/startup.h"
@@ -160,4 +161,19 @@ void RoomFixture::typeInitials(const QString &letters) {
             press(Qt::Key_PageDown);
         press(Qt::Key(Qt::Key_1 + index % 9));
     }
+}
+
+void RoomFixture::startPlayingAB(bool queueB, int volumeA) {
+    SongRecord a;
+    a.name = QStringLiteral("A");
+    a.volume = volumeA;
+    const qint64 first = addSong(a);
+    const qint64 second = addSong(QStringLiteral("B"), QStringLiteral("dvd.vob"));
+    start();
+    press(Qt::Key_Return);
+    room->catalogue().orderSong(first);
+    if (queueB)
+        room->catalogue().orderSong(second);
+    room->songOrdered(first);
+    QTRY_VERIFY_WITH_TIMEOUT(room->playScreen()->isPlayingSong(), 20000);
 }

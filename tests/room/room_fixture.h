@@ -36,6 +36,9 @@ public:
     void usePowerOff(room::PowerOff *powerOff) { power_off_override_ = powerOff; }
     // Builds the room and shows the play screen and the welcome screen, as at start-up.
     void start();
+    // Songs A (vcd.dat at `volumeA`) and B (dvd.vob) in the catalogue, the room started, the
+    // main menu in front and A playing, B waiting when `queueB`; fails the test when A does not start.
+    void startPlayingAB(bool queueB, int volumeA = 100);
     // start() covers the whole screen with the window, as the room program does, instead of
     // showing it at the canvas's 800 x 600.
     bool wholeScreen = false;

@@ -19,20 +19,7 @@ namespace {
 constexpr int kPlayTimeout = 20000;
 
 // The room with song A (vcd.dat at volume 50) playing, and song B waiting when `queueB`.
-void startPlaying(RoomFixture &fx, bool queueB) {
-    RoomFixture::SongRecord a;
-    a.name = QStringLiteral("A");
-    a.volume = 50;
-    const qint64 first = fx.addSong(a);
-    const qint64 second = fx.addSong(QStringLiteral("B"), QStringLiteral("dvd.vob"));
-    fx.start();
-    fx.press(Qt::Key_Return);
-    fx.room->catalogue().orderSong(first);
-    if (queueB)
-        fx.room->catalogue().orderSong(second);
-    fx.room->songOrdered(first);
-    QTRY_VERIFY_WITH_TIMEOUT(fx.room->playScreen()->isPlayingSong(), kPlayTimeout);
-}
+void startPlaying(RoomFixture &fx, bool queueB) { fx.startPlayingAB(queueB, 50); }
 
 // The middle half of the window, where the picture's action and its lyrics are.
 QRect middleOf(const QWidget &window) {

@@ -242,6 +242,7 @@
         renderQueue(data.queue);
       }
       $('queue').dataset.polls = ++polls;
+      if (polls % 2 === 0 && scoresShown()) loadScores(); // a song's score comes as it ends
     } catch (error) {
       if (error.status !== 429) complain(error);
     } finally {
@@ -338,6 +339,59 @@
     $('count').hidden = shown === 0;
   }
 
+  // --- scores and the pitch strip's switch ---------------------------------------------------
+  // The group's songs with their scores (or why there is none), the latest first, under the
+  // night's best; refreshed while the tab is open. The switch turns the room's pitch strip on
+  // and off, as key P does.
+  let pitchOn = true;
+
+  function sungRow(sung) {
+    const row = element('li', sung.score === null ? 'sung unscored' : 'sung');
+    const said = sung.score === null ? (sung.reason || '不评分') : sung.word;
+    row.append(element('span', 'points', sung.score === null ? '—' : String(sung.score)),
+               songText(sung.title, [said, (sung.time || '').slice(11, 16)].filter(Boolean).join(' · ')));
+    return row;
+  }
+
+  async function loadScores() {
+    try {
+      const data = await call('scores');
+      $('scores').replaceChildren(...data.scores.map(sungRow));
+      $('scores-empty').hidden = data.scores.length > 0;
+      $('best').hidden = !data.best;
+      if (data.best) {
+        $('best-score').textContent = data.best.score + ' ' + data.best.word;
+        $('best-title').textContent = data.best.title;
+      }
+    } catch (error) {
+      if (error.status !== 429) complain(error);
+    }
+  }
+
+  function showPitch(on) {
+    pitchOn = on;
+    $('pitch').textContent = on ? '开' : '关';
+    $('pitch').classList.toggle('off', !on);
+  }
+
+  async function loadPitch() {
+    try { showPitch((await call('pitch')).on); } catch (error) { complain(error); }
+  }
+
+  $('pitch').addEventListener('click', async () => {
+    $('pitch').disabled = true;
+    try {
+      showPitch((await call('pitch', { on: !pitchOn })).on);
+      toast(pitchOn ? '音高线已打开' : '音高线已关闭');
+    } catch (error) {
+      complain(error);
+    } finally {
+      $('pitch').disabled = false;
+    }
+  });
+
+  function scoresShown() { return $('tab-scores').classList.contains('active'); }
+
   // --- tabs and start -----------------------------------------------------------------------
   for (const button of document.querySelectorAll('.tabs button')) {
     button.addEventListener('click', () => {
@@ -346,6 +400,7 @@
         tab.classList.toggle('active', tab.id === 'tab-' + button.dataset.tab);
       if (button.dataset.tab === 'singers' && $('singers').children.length === 0) loadSingers();
       if (button.dataset.tab === 'queue') refreshQueue();
+      if (button.dataset.tab === 'scores') { loadScores(); loadPitch(); }
     });
   }
 

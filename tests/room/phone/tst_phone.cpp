@@ -6,6 +6,7 @@
 #include "room/phone/phone_settings.h"
 #include "room/phone/qr_code.h"
 #include "room/phone/rate_limiter.h"
+#include "room/osd.h"
 #include "room/phone_corner.h"
 #include "room/play_screen.h"
 
@@ -240,6 +241,54 @@ private slots:
         QVERIFY(p.page() != beforeX);
         QCOMPARE(p.order(a, beforeX).status, 403);
         QCOMPARE(p.fx.queueRows(), 0);
+    }
+
+    // The group's scores, the latest first, with the night's best; a new group (the queue
+    // emptied) starts an empty list and keeps the best. The strip's switch as key P works it.
+    // Neither answers an old or wrong token, nor does the switch move for one.
+    void scoresAndPitchSwitchAnswerTheGroup() {
+        PhoneRoom p;
+        const qint64 a = p.fx.addSong(QStringLiteral("A"));
+        const qint64 b = p.fx.addSong(QStringLiteral("B"));
+        p.start();
+        QJsonObject answer = p.get(QStringLiteral("api/scores")).json();
+        QCOMPARE(answer.value(QStringLiteral("scores")).toArray().size(), 0);
+        QVERIFY(answer.value(QStringLiteral("best")).isNull());
+
+        p.fx.room->songScored(a, QStringLiteral("A"), {92, QStringLiteral("完美"), {}});
+        p.fx.room->songScored(b, QStringLiteral("B"), {std::nullopt, {}, QStringLiteral("原唱开着，不评分")});
+        answer = p.get(QStringLiteral("api/scores")).json();
+        QCOMPARE(titlesOf(answer, QStringLiteral("scores")), (QStringList{"B", "A"}));
+        const QJsonObject unscored = answer.value(QStringLiteral("scores")).toArray().at(0).toObject();
+        QVERIFY(unscored.value(QStringLiteral("score")).isNull());
+        QCOMPARE(unscored.value(QStringLiteral("reason")).toString(), QStringLiteral("原唱开着，不评分"));
+        const QJsonObject best = answer.value(QStringLiteral("best")).toObject();
+        QCOMPARE(best.value(QStringLiteral("title")).toString(), QStringLiteral("A"));
+        QCOMPARE(best.value(QStringLiteral("score")).toInt(), 92);
+        QCOMPARE(best.value(QStringLiteral("word")).toString(), QStringLiteral("完美"));
+        QCOMPARE(QDateTime::fromString(best.value(QStringLiteral("time")).toString(), Qt::ISODate).date(), QDate::currentDate());
+
+        const QString oldPage = p.page();
+        p.fx.powerOff.succeed = false;
+        p.fx.room->shutdown_computer(); // the group leaves; the system refuses to power off
+        QCOMPARE(p.get(QStringLiteral("api/scores"), oldPage).status, 403);
+        answer = p.get(QStringLiteral("api/scores")).json();
+        QCOMPARE(answer.value(QStringLiteral("scores")).toArray().size(), 0);
+        QCOMPARE(answer.value(QStringLiteral("best")).toObject().value(QStringLiteral("title")).toString(), QStringLiteral("A"));
+
+        QCOMPARE(p.get(QStringLiteral("api/pitch")).json().value(QStringLiteral("on")), QJsonValue(true));
+        QCOMPARE(p.post(QStringLiteral("api/pitch"), "{\"on\": false}", oldPage).status, 403);
+        QVERIFY(p.fx.room->pitchStripOn());
+        for (const QByteArray &bad : {QByteArray("{\"on\": 0}"), QByteArray("{}"), QByteArray("off")})
+            QCOMPARE(p.post(QStringLiteral("api/pitch"), bad).status, 400);
+        const PhoneAnswer off = p.post(QStringLiteral("api/pitch"), "{\"on\": false}");
+        QCOMPARE(off.status, 200);
+        QCOMPARE(off.json().value(QStringLiteral("on")), QJsonValue(false));
+        QVERIFY(!p.fx.room->pitchStripOn());
+        QCOMPARE(p.fx.room->osd()->actText(), QStringLiteral("音高线 关"));
+        p.fx.press(Qt::Key_Return);
+        p.fx.press(Qt::Key_P);
+        QCOMPARE(p.get(QStringLiteral("api/pitch")).json().value(QStringLiteral("on")), QJsonValue(true));
     }
 
     void pathTricksFindNothing_data() {

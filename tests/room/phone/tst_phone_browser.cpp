@@ -75,6 +75,22 @@ private slots:
         QCOMPARE(runBrowser(QStringLiteral("narrow"), p.page()), QStringLiteral("narrow ok"));
     }
 
+    // The 评分 tab shows a scored and an unscored song and the best within 320 px, and its
+    // switch turns the room's pitch strip off.
+    void scoresShownAndPitchSwitchedInChromium() {
+        if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty())
+            QSKIP("chromium is missing (Debian package chromium; tools/install-deps installs it)");
+        PhoneRoom p;
+        const QString longTitle = QStringLiteral("一首名字非常非常非常非常非常长的歌");
+        const qint64 a = p.fx.addSong(longTitle);
+        const qint64 b = p.fx.addSong(QStringLiteral("B"));
+        p.start();
+        p.fx.room->songScored(a, longTitle, {96, QStringLiteral("完美"), {}});
+        p.fx.room->songScored(b, QStringLiteral("B"), {std::nullopt, {}, QStringLiteral("原唱开着，听到的是原唱歌手，不评分")});
+        QCOMPARE(runBrowser(QStringLiteral("scores"), p.page()), QStringLiteral("scores — 96 best 96 完美 pitch 关"));
+        QVERIFY(!p.fx.room->pitchStripOn());
+    }
+
     void songOrderedByTappingInChromium() {
         if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty())
             QSKIP("chromium is missing (Debian package chromium; tools/install-deps installs it)");
