@@ -120,6 +120,18 @@ void Osd::showAct(Act act) {
         key_ = engine.key();
         act_text_ = keyText(key_);
         break;
+    case Act::Applause:
+        act_text_ = QStringLiteral("掌声");
+        break;
+    case Act::Cheering:
+        act_text_ = QStringLiteral("欢呼");
+        break;
+    case Act::Whistle:
+        act_text_ = QStringLiteral("口哨");
+        break;
+    case Act::Boos:
+        act_text_ = QStringLiteral("倒彩");
+        break;
     }
     paused_ = engine.paused();
     act_timer_->start();

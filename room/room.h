@@ -8,6 +8,7 @@
 #include "catalogue/database.h"
 #include "catalogue/room_catalogue.h"
 #include "catalogue/settings.h"
+#include "playback/atmosphere.h"
 #include "ui/artwork.h"
 #include "ui/notifier.h"
 #include "ui/twips.h"
@@ -94,6 +95,13 @@ public:
     // that screen redraws, so a list shows its red rows and the queue screen its new order.
     void redrawFrontScreen();
 
+    // The atmosphere sounds the keys F9-F12 and the phone page play (none until set; `atmosphere`
+    // must outlive the room). cheer plays one over whatever plays, at the room's volume, and the
+    // on-screen display names it; false when it cannot be played.
+    void setAtmosphere(playback::Atmosphere *atmosphere) { atmosphere_ = atmosphere; }
+    playback::Atmosphere *atmosphere() const { return atmosphere_; }
+    bool cheer(playback::Atmosphere::Sound sound);
+
     // The phone page's address and QR code, shown by the menus; an empty url hides them.
     void setPhoneInvitation(const RoomState::PhoneInvitation &invitation);
 
@@ -137,6 +145,7 @@ private:
     QPointer<Osd> osd_;           // a child of the canvas's window
     QPointer<Backdrop> backdrop_; // a child of the canvas's window
     int queue_limit_;
+    playback::Atmosphere *atmosphere_ = nullptr;
     bool pointer_hidden_ = false;
     bool power_off_asked_ = false; // a power-off request waits for the system's answer
 };

@@ -33,6 +33,7 @@ constexpr Status kMethodNotAllowed = 405;
 constexpr Status kConflict = 409;
 constexpr Status kPayloadTooLarge = 413;
 constexpr Status kServerError = 500;
+constexpr Status kServiceUnavailable = 503;
 
 // The page's files: the only files ever served, each read from the program's resources.
 struct WebFile {
@@ -176,6 +177,7 @@ Reply PhoneApi::answerUnderToken(const Request &request, const QString &rest) {
         {"api/songs", false, &PhoneApi::songs},     {"api/singers", false, &PhoneApi::singers},
         {"api/queue", false, &PhoneApi::queue},     {"api/order", true, &PhoneApi::order},
         {"api/front", true, &PhoneApi::moveToFront}, {"api/remove", true, &PhoneApi::remove},
+        {"api/cheer", true, &PhoneApi::cheer},
     };
     for (const Route &route : kRoutes) {
         if (rest != QLatin1String(route.path))
@@ -358,6 +360,19 @@ Reply PhoneApi::remove(const Request &request) {
     room_.removeFromQueue(*entry);
     room_.redrawFrontScreen();
     return json({{QStringLiteral("entry"), double(*entry)}});
+}
+
+Reply PhoneApi::cheer(const Request &request) {
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(request.body, &parseError);
+    const QJsonValue name = document.isObject() ? document.object().value(QStringLiteral("sound")) : QJsonValue();
+    const auto sound = playback::Atmosphere::sound_named(name.toString());
+    if (parseError.error != QJsonParseError::NoError || !name.isString() || !sound)
+        return error(kBadRequest, QStringLiteral("{\"sound\": \"applause\" | \"cheering\" | \"whistle\" | \"boos\"} expected"));
+    // As the keys F9-F12 do; the connection's rate limit bounds how often a phone can.
+    if (!room_.cheer(*sound))
+        return error(kServiceUnavailable, QStringLiteral("the room cannot play sounds"));
+    return json({{QStringLiteral("sound"), name.toString()}});
 }
 
 } // namespace phone

@@ -11,6 +11,7 @@
 //   POST api/order   {"song": ID}           order a song
 //   POST api/front   {"entry": ID}          move a waiting song to the front
 //   POST api/remove  {"entry": ID}          remove a waiting song
+//   POST api/cheer   {"sound": NAME}        play an atmosphere sound: applause, cheering, whistle, boos
 // Anything else under the token is 404; a wrong or old token is 403 and changes nothing (the
 // page's own addresses answer a short page in Chinese that asks for the new QR code, the API
 // its JSON error).
@@ -57,6 +58,7 @@ private:
     Reply order(const Request &request);
     Reply moveToFront(const Request &request);
     Reply remove(const Request &request);
+    Reply cheer(const Request &request);
     Reply singerPicture(qint64 singerId);
 
     room::Room &room_;
