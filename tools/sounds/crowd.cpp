@@ -64,7 +64,7 @@ void addClaps(Stereo &sound, Random &random, int clappers, double from, double t
         const double pan = random.uniform(-0.85, 0.85);
         const double distance = random.uniform(0.35, 1.0);
         const double stop = random.uniform(fadeFrom, to);
-        double t = from + random.uniform(0.0, 0.35);
+        double t = from + (c == 0 ? 0.0 : random.uniform(0.0, 0.35)); // the first claps at once
         while (t < stop) {
             Biquad band = Biquad::bandPass(centre * random.uniform(0.9, 1.1), q);
             Biquad body = Biquad::lowPass(400);
@@ -111,7 +111,7 @@ Stereo cheering() {
         const VowelShape &v = vowels[i % 4];
         const double scale = woman ? 1.17 : 1.0;
         CrowdVoice voice{};
-        voice.start = random.uniform(0.0, 0.45);
+        voice.start = i == 0 ? 0.0 : random.uniform(0.0, 0.45); // the first voice at once
         voice.end = std::min(3.1, voice.start + random.uniform(1.2, 2.5));
         voice.pitch = woman ? random.uniform(380, 560) : random.uniform(210, 320);
         voice.rise = random.uniform(0.7, 0.85);
@@ -148,8 +148,8 @@ Stereo whistle() {
         double (*pitch)(double at); // Hz at 0..1 of the note
     };
     const Note notes[] = {
-        {0.05, 0.40, [](double at) { return 1300.0 + 1450.0 * (1.0 - std::exp(-at * 5.0)) / (1.0 - std::exp(-5.0)); }},
-        {0.55, 1.45,
+        {0.0, 0.35, [](double at) { return 1300.0 + 1450.0 * (1.0 - std::exp(-at * 5.0)) / (1.0 - std::exp(-5.0)); }},
+        {0.5, 1.4,
          [](double at) {
              return at < 0.2 ? 1700.0 + 1200.0 * std::sin(at / 0.2 * kPi / 2)
                              : 2900.0 - 1950.0 * std::pow((at - 0.2) / 0.8, 1.3);
@@ -165,7 +165,7 @@ Stereo whistle() {
             const double t = double(i - first) / kRate;
             const double hz = note.pitch(t / length) * (1.0 + 0.004 * std::sin(2 * kPi * 6.0 * t));
             phase += 2 * kPi * hz / kRate;
-            const double envelope = std::min(1.0, t / 0.025) * std::min(1.0, (length - t) / 0.05);
+            const double envelope = std::min(1.0, t / 0.01) * std::min(1.0, (length - t) / 0.05);
             breathBand.retuneBandPass(hz, 4);
             const double noise = random.noise();
             const double tone = std::sin(phase) + 0.08 * std::sin(2 * phase);
@@ -188,7 +188,7 @@ Stereo boos() {
         const bool woman = i % 4 == 3;
         const double scale = woman ? 1.15 : 1.0;
         CrowdVoice voice{};
-        voice.start = random.uniform(0.0, 0.4);
+        voice.start = i == 0 ? 0.0 : random.uniform(0.0, 0.4);
         voice.end = std::min(3.1, voice.start + random.uniform(1.5, 2.6));
         voice.pitch = woman ? random.uniform(190, 250) : random.uniform(95, 160);
         voice.rise = random.uniform(0.9, 0.97);
