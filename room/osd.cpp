@@ -121,17 +121,14 @@ void Osd::showAct(Act act) {
         act_text_ = keyText(key_);
         break;
     case Act::Applause:
-        act_text_ = QStringLiteral("掌声");
-        break;
     case Act::Cheering:
-        act_text_ = QStringLiteral("欢呼");
-        break;
     case Act::Whistle:
-        act_text_ = QStringLiteral("口哨");
+    case Act::Boos: {
+        static const QString kAtmosphere[] = {QStringLiteral("掌声"), QStringLiteral("欢呼"), QStringLiteral("口哨"),
+                                              QStringLiteral("倒彩")};
+        act_text_ = kAtmosphere[int(act) - int(Act::Applause)];
         break;
-    case Act::Boos:
-        act_text_ = QStringLiteral("倒彩");
-        break;
+    }
     }
     paused_ = engine.paused();
     act_timer_->start();

@@ -3,6 +3,8 @@
 #include "synth.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace sounds {
 
@@ -83,6 +85,65 @@ void addClaps(Stereo &sound, Random &random, int clappers, double from, double t
     }
 }
 
+struct Range {
+    double low, high;
+};
+struct Formants {
+    double f1, f2, f3;
+};
+
+// What the voices of a crowd are drawn from: the i-th voice is a woman's when i % womanEvery is
+// womanEvery - 1 (her pitch and formants higher), its vowel the i-th of `vowels`, cycled; the
+// first voice starts at once.
+struct CrowdShape {
+    int voices;
+    std::uint32_t seed;
+    int womanEvery;
+    Range manPitch, womanPitch;
+    double womanFormants; // her formants against a man's
+    std::vector<Formants> vowels;
+    Range start, length, rise, fall, vibratoHz, vibratoDepth, breath, attack, release;
+    double brightness, tilt;
+};
+
+void addCrowd(Stereo &sound, Random &random, const CrowdShape &shape) {
+    const double end = sound.frames() / double(kRate) - 0.1;
+    for (int i = 0; i < shape.voices; ++i) {
+        const bool woman = i % shape.womanEvery == shape.womanEvery - 1;
+        const Formants &vowel = shape.vowels[size_t(i) % shape.vowels.size()];
+        const double scale = woman ? shape.womanFormants : 1.0;
+        const auto draw = [&random](Range range) { return random.uniform(range.low, range.high); };
+        CrowdVoice voice{};
+        voice.start = i == 0 ? 0.0 : draw(shape.start);
+        voice.end = std::min(end, voice.start + draw(shape.length));
+        voice.pitch = draw(woman ? shape.womanPitch : shape.manPitch);
+        voice.rise = draw(shape.rise);
+        voice.fall = draw(shape.fall);
+        voice.vibratoHz = draw(shape.vibratoHz);
+        voice.vibratoDepth = draw(shape.vibratoDepth);
+        voice.f1 = vowel.f1 * scale * random.uniform(0.95, 1.05);
+        voice.f2 = vowel.f2 * scale * random.uniform(0.95, 1.05);
+        voice.f3 = vowel.f3 * scale;
+        voice.breath = draw(shape.breath);
+        voice.brightness = shape.brightness;
+        voice.tilt = shape.tilt;
+        voice.attack = draw(shape.attack);
+        voice.release = draw(shape.release);
+        voice.gain = random.uniform(0.35, 1.0);
+        voice.pan = random.uniform(-0.8, 0.8);
+        addVoice(sound, voice, shape.seed + unsigned(i));
+    }
+}
+
+// The last steps of every sound: the small room's reverberation (`wet`, dying in `seconds`), the
+// loudness (`rmsDb`, peaks under -1 dBFS), and fades: in at once, out over `fadeOut` seconds.
+Stereo finished(Stereo sound, double wet, double seconds, double rmsDb, double fadeOut) {
+    addRoom(sound, wet, seconds);
+    normalise(sound, rmsDb, -1);
+    fadeEnds(sound, 0.005, fadeOut);
+    return sound;
+}
+
 } // namespace
 
 // Applause: thirty people clapping, each at a pace of their own with filtered-noise claps that
@@ -91,10 +152,7 @@ Stereo applause() {
     Stereo sound(3.4);
     Random random(0xA991A05Eu);
     addClaps(sound, random, 30, 0.0, 3.1, 1.6, 0.5);
-    addRoom(sound, 0.35, 0.9);
-    normalise(sound, -20, -1);
-    fadeEnds(sound, 0.005, 0.25);
-    return sound;
+    return finished(std::move(sound), 0.35, 0.9, -20, 0.25);
 }
 
 // Cheering: a crowd of shouted "woo" / "yeah" / "hey" voices, men's and women's, each a pitch
@@ -102,40 +160,14 @@ Stereo applause() {
 Stereo cheering() {
     Stereo sound(3.2);
     Random random(0xC4EE12u);
-    struct VowelShape {
-        double f1, f2, f3;
-    };
-    const VowelShape vowels[] = {{350, 800, 2300}, {600, 1750, 2600}, {780, 1250, 2500}, {500, 950, 2400}};
-    for (int i = 0; i < 16; ++i) {
-        const bool woman = i % 2 == 1;
-        const VowelShape &v = vowels[i % 4];
-        const double scale = woman ? 1.17 : 1.0;
-        CrowdVoice voice{};
-        voice.start = i == 0 ? 0.0 : random.uniform(0.0, 0.45); // the first voice at once
-        voice.end = std::min(3.1, voice.start + random.uniform(1.2, 2.5));
-        voice.pitch = woman ? random.uniform(380, 560) : random.uniform(210, 320);
-        voice.rise = random.uniform(0.7, 0.85);
-        voice.fall = random.uniform(0.6, 0.8);
-        voice.vibratoHz = random.uniform(4.5, 6.5);
-        voice.vibratoDepth = random.uniform(0.01, 0.03);
-        voice.f1 = v.f1 * scale * random.uniform(0.95, 1.05);
-        voice.f2 = v.f2 * scale * random.uniform(0.95, 1.05);
-        voice.f3 = v.f3 * scale;
-        voice.breath = random.uniform(0.4, 0.8);
-        voice.brightness = 1400;
-        voice.tilt = 0.8;
-        voice.attack = random.uniform(0.05, 0.12);
-        voice.release = random.uniform(0.25, 0.5);
-        voice.gain = random.uniform(0.35, 1.0);
-        voice.pan = random.uniform(-0.8, 0.8);
-        addVoice(sound, voice, 100u + unsigned(i));
-    }
+    addCrowd(sound, random,
+             CrowdShape{16, 100u, 2, {210, 320}, {380, 560}, 1.17,
+                        {{350, 800, 2300}, {600, 1750, 2600}, {780, 1250, 2500}, {500, 950, 2400}}, // woo, yeah, ah, oh
+                        {0.0, 0.45}, {1.2, 2.5}, {0.7, 0.85}, {0.6, 0.8}, {4.5, 6.5}, {0.01, 0.03}, {0.4, 0.8},
+                        {0.05, 0.12}, {0.25, 0.5}, 1400, 0.8});
     addMurmur(sound, random, 400, 2500, 0.05, [](double t) { return std::min(1.0, t / 0.2) * std::max(0.0, 1.0 - t / 3.2); });
     addClaps(sound, random, 8, 0.1, 3.0, 1.8, 0.25);
-    addRoom(sound, 0.3, 0.9);
-    normalise(sound, -20, -1);
-    fadeEnds(sound, 0.005, 0.3);
-    return sound;
+    return finished(std::move(sound), 0.3, 0.9, -20, 0.3);
 }
 
 // A wolf whistle: a quick glide up, a breath, then a longer one up and far down; a sine with a
@@ -173,10 +205,7 @@ Stereo whistle() {
             sound.add(i, 0.5 * value, 0.0);
         }
     }
-    addRoom(sound, 0.2, 0.6);
-    normalise(sound, -21, -1);
-    fadeEnds(sound, 0.005, 0.1);
-    return sound;
+    return finished(std::move(sound), 0.2, 0.6, -21, 0.1);
 }
 
 // Good-natured boos: a dozen low "boo" voices on a dark "oo" vowel, starting with the soft push
@@ -184,35 +213,12 @@ Stereo whistle() {
 Stereo boos() {
     Stereo sound(3.2);
     Random random(0xB0050u);
-    for (int i = 0; i < 12; ++i) {
-        const bool woman = i % 4 == 3;
-        const double scale = woman ? 1.15 : 1.0;
-        CrowdVoice voice{};
-        voice.start = i == 0 ? 0.0 : random.uniform(0.0, 0.4);
-        voice.end = std::min(3.1, voice.start + random.uniform(1.5, 2.6));
-        voice.pitch = woman ? random.uniform(190, 250) : random.uniform(95, 160);
-        voice.rise = random.uniform(0.9, 0.97);
-        voice.fall = random.uniform(0.78, 0.88);
-        voice.vibratoHz = random.uniform(3.5, 5.0);
-        voice.vibratoDepth = random.uniform(0.008, 0.02);
-        const bool oh = i % 3 == 2;
-        voice.f1 = (oh ? 430 : 320) * scale * random.uniform(0.95, 1.05);
-        voice.f2 = (oh ? 820 : 760) * scale * random.uniform(0.95, 1.05);
-        voice.f3 = 2300 * scale;
-        voice.breath = random.uniform(0.15, 0.35);
-        voice.brightness = 300;
-        voice.tilt = 0.45;
-        voice.attack = random.uniform(0.04, 0.09);
-        voice.release = random.uniform(0.3, 0.6);
-        voice.gain = random.uniform(0.4, 1.0);
-        voice.pan = random.uniform(-0.8, 0.8);
-        addVoice(sound, voice, 500u + unsigned(i));
-    }
+    addCrowd(sound, random,
+             CrowdShape{12, 500u, 4, {95, 160}, {190, 250}, 1.15, {{320, 760, 2300}, {320, 760, 2300}, {430, 820, 2300}}, // oo, oo, oh
+                        {0.0, 0.4}, {1.5, 2.6}, {0.9, 0.97}, {0.78, 0.88}, {3.5, 5.0}, {0.008, 0.02}, {0.15, 0.35},
+                        {0.04, 0.09}, {0.3, 0.6}, 300, 0.45});
     addMurmur(sound, random, 120, 700, 0.06, [](double t) { return std::min(1.0, t / 0.3) * std::max(0.0, 1.0 - t / 3.2); });
-    addRoom(sound, 0.3, 0.9);
-    normalise(sound, -20, -1);
-    fadeEnds(sound, 0.005, 0.3);
-    return sound;
+    return finished(std::move(sound), 0.3, 0.9, -20, 0.3);
 }
 
 } // namespace sounds
