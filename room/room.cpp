@@ -120,7 +120,7 @@ void Room::default_keys(int code) {
 }
 
 bool Room::cheer(playback::Atmosphere::Sound sound) {
-    // At the room's volume whether a song plays or not: the volume keys work before the first song too.
+    // At the room's volume (the engine's), whether a song plays or not.
     if (!atmosphere_ || !atmosphere_->play(sound, engine_.volume()))
         return false;
     if (osd_) {

@@ -99,7 +99,6 @@ public:
     // must outlive the room). cheer plays one over whatever plays, at the room's volume, and the
     // on-screen display names it; false when it cannot be played.
     void setAtmosphere(playback::Atmosphere *atmosphere) { atmosphere_ = atmosphere; }
-    playback::Atmosphere *atmosphere() const { return atmosphere_; }
     bool cheer(playback::Atmosphere::Sound sound);
 
     // The phone page's address and QR code, shown by the menus; an empty url hides them.
