@@ -26,6 +26,10 @@ inline constexpr int F5 = 116;
 inline constexpr int F6 = 117;
 inline constexpr int F7 = 118;    // key one semitone down
 inline constexpr int F8 = 119;    // key one semitone up
+inline constexpr int F9 = 120;    // F9 .. F12: atmosphere sounds (applause, cheering, whistle, boos)
+inline constexpr int F10 = 121;
+inline constexpr int F11 = 122;
+inline constexpr int F12 = 123;
 } // namespace key
 
 // The room key code of a Qt key (Qt::Key_*), or 0 when the room has no use for it.

@@ -13,6 +13,7 @@
 #include "catalogue/startup.h"
 #include "launch/programs.h"
 #include "launch/message_log.h"
+#include "playback/atmosphere.h"
 #include "playback/engine.h"
 
 #include <QApplication>
@@ -75,11 +76,14 @@ int main(int argc, char *argv[]) {
     }
 
     playback::Engine engine(playback::EngineOptions::fromEnvironment());
+    // The atmosphere sounds, decoded once, beside the song's sound (the installation's sounds/ may replace them).
+    playback::Atmosphere atmosphere(engine.sound_output(), QDir::currentPath());
     room::RoomWindow window;
     ui::MessageBoxNotifier notifier(ui::MessageBoxNotifier::Look::Plain, &window);
     room::CommandPowerOff systemPowerOff(room::CommandPowerOff::commandFromEnvironment());
     PowerOffThenQuit powerOff(systemPowerOff);
     room::Room room(window.canvas(), *installation.db, engine, notifier, powerOff, installation.settings);
+    room.setAtmosphere(&atmosphere);
     QObject::connect(&room, &room::Room::quitRequested, &app, [&app] { app.exit(0); }, Qt::QueuedConnection);
 
     window.showOnScreen();

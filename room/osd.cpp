@@ -119,6 +119,15 @@ void Osd::showAct(Act act) {
     case Act::PitchStrip:
         act_text_ = room_.pitchStripOn() ? QStringLiteral("音高线 开") : QStringLiteral("音高线 关");
         break;
+    case Act::Applause:
+    case Act::Cheering:
+    case Act::Whistle:
+    case Act::Boos: {
+        static const QString kAtmosphere[] = {QStringLiteral("掌声"), QStringLiteral("欢呼"), QStringLiteral("口哨"),
+                                              QStringLiteral("倒彩")};
+        act_text_ = kAtmosphere[int(act) - int(Act::Applause)];
+        break;
+    }
     }
     paused_ = engine.paused();
     act_timer_->start();

@@ -3,7 +3,8 @@
 // the picture nor over what a menu shows. The act panel shows for about two seconds what a
 // playback key did: the volume as a bar with its step, the version (原唱 / 伴唱), 暂停 (kept up
 // while the song is paused) and 播放, the key (升调 +2 / 降调 −1 / 原调) with a meter, 切歌, the
-// pitch strip switched (音高线 开 / 音高线 关).
+// pitch strip switched (音高线 开 / 音高线 关), and the atmosphere sound a guest played (掌声, 欢呼,
+// 口哨, 倒彩), with or without a song.
 // The next-song band shows over the video only, during the last seconds of a song: the head
 // of the queue ("下一首: …") or that the catalogue plays on. The display takes neither keys nor
 // the mouse and is hidden, drawing nothing, while it has nothing to show.
@@ -25,7 +26,10 @@ class Room;
 class Osd : public QWidget {
     Q_OBJECT
 public:
-    enum class Act { VolumeUp, VolumeDown, Vocal, Accompaniment, PauseResume, Skip, KeyUp, KeyDown, PitchStrip };
+    enum class Act {
+        VolumeUp, VolumeDown, Vocal, Accompaniment, PauseResume, Skip, KeyUp, KeyDown, PitchStrip,
+        Applause, Cheering, Whistle, Boos // an atmosphere sound, named: 掌声, 欢呼, 口哨, 倒彩
+    };
     static constexpr int kShowMs = 2000;        // how long an act stays on screen
     static constexpr int kNextSongSeconds = 15; // the next song is named this long before the end
     static constexpr int kMargin = 12;          // from the window's top and right edges

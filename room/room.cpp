@@ -172,9 +172,26 @@ void Room::default_keys(int code) {
     case key::LetterP:
         switchPitchStrip(!pitch_strip_on_);
         break;
+    case key::F9:
+    case key::F10:
+    case key::F11:
+    case key::F12:
+        cheer(playback::Atmosphere::kSounds[size_t(code - key::F9)]);
+        break;
     default:
         break;
     }
+}
+
+bool Room::cheer(playback::Atmosphere::Sound sound) {
+    // At the room's volume (the engine's), whether a song plays or not.
+    if (!atmosphere_ || !atmosphere_->play(sound, engine_.volume()))
+        return false;
+    if (osd_) {
+        static constexpr Osd::Act kActs[] = {Osd::Act::Applause, Osd::Act::Cheering, Osd::Act::Whistle, Osd::Act::Boos};
+        osd_->showAct(kActs[size_t(sound)]);
+    }
+    return true;
 }
 
 void Room::quit_program() {

@@ -8,6 +8,7 @@
 #include "catalogue/database.h"
 #include "catalogue/room_catalogue.h"
 #include "catalogue/settings.h"
+#include "playback/atmosphere.h"
 #include "ui/artwork.h"
 #include "ui/notifier.h"
 #include "ui/twips.h"
@@ -135,6 +136,11 @@ public:
     // shows its score only when it has one (nobody need sing to the background play).
     void songBegan(qint64 songId, const QString &title, bool ordered = true);
     void songFinished(bool skipped);
+    // The atmosphere sounds the keys F9-F12 and the phone page play (none until set; `atmosphere`
+    // must outlive the room). cheer plays one over whatever plays, at the room's volume, and the
+    // on-screen display names it; false when it cannot be played.
+    void setAtmosphere(playback::Atmosphere *atmosphere) { atmosphere_ = atmosphere; }
+    bool cheer(playback::Atmosphere::Sound sound);
 
     // The phone page's address and QR code, shown by the menus; an empty url hides them.
     void setPhoneInvitation(const RoomState::PhoneInvitation &invitation);
@@ -194,6 +200,7 @@ private:
         bool has_melody = false;
     };
     SungSong sung_;
+    playback::Atmosphere *atmosphere_ = nullptr;
     bool pointer_hidden_ = false;
     bool power_off_asked_ = false; // a power-off request waits for the system's answer
 };

@@ -5,6 +5,7 @@
 // INSTALLATION is a folder with setup.ini and ktv.db (the demo); without it, a catalogue of
 // the test media in $SONGBOOTH_FIXTURES is made in a temporary folder.
 
+#include "../common/fixture_installation.h"
 #include "ui/notifier.h"
 #include "room/play_screen.h"
 #include "room/power_off.h"
@@ -32,24 +33,6 @@ namespace {
 
 constexpr int kRuns = 7;
 constexpr int kWaitMs = 20000;
-
-catalogue::Installation fixtureInstallation(const QTemporaryDir &dir) {
-    const QDir media(qEnvironmentVariable("SONGBOOTH_FIXTURES"));
-    const QString data = dir.filePath(QStringLiteral("data"));
-    QDir().mkpath(data);
-    for (const char *name : {"vcd.dat", "dvd.vob"})
-        QFile::link(media.filePath(QLatin1String(name)), QDir(data).filePath(QLatin1String(name)));
-    catalogue::createCatalogue(dir.filePath(QStringLiteral("ktv.db")));
-    catalogue::Installation inst;
-    inst.db = catalogue::Database::open(dir.filePath(QStringLiteral("ktv.db")));
-    inst.settings.data_folder = data;
-    inst.settings.channel_mode = QStringLiteral("0");
-    for (int i = 0; i < 8; ++i)
-        inst.db->insert(QStringLiteral("insert into song(s_name, s_name_short, s_singer, s_language, s_type, "
-                                       "s_sing_channel, s_music_channel, s_songfile) values(?, ?, '1', 1, 0, 0, 1, ?)"),
-                        {QStringLiteral("歌%1").arg(i), QStringLiteral("g"), i % 2 ? QStringLiteral("dvd.vob") : QStringLiteral("vcd.dat")});
-    return inst;
-}
 
 // Runs the event loop until `done` holds or the wait runs out; false on time-out.
 template <class Done>
@@ -81,7 +64,7 @@ int main(int argc, char *argv[]) {
     QTemporaryDir dir;
     catalogue::Installation inst;
     try {
-        inst = argc > 1 ? catalogue::openInstallation(QString::fromLocal8Bit(argv[1]), 3) : fixtureInstallation(dir);
+        inst = argc > 1 ? catalogue::openInstallation(QString::fromLocal8Bit(argv[1]), 3) : bench::fixtureInstallation(dir);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "bench_room_latency: %s\n", error.what());
         return 1;

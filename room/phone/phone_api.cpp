@@ -34,6 +34,7 @@ constexpr Status kMethodNotAllowed = 405;
 constexpr Status kConflict = 409;
 constexpr Status kPayloadTooLarge = 413;
 constexpr Status kServerError = 500;
+constexpr Status kServiceUnavailable = 503;
 
 // The page's files: the only files ever served, each read from the program's resources.
 struct WebFile {
@@ -179,6 +180,7 @@ Reply PhoneApi::answerUnderToken(const Request &request, const QString &rest) {
         {"api/queue", Method::Get, &PhoneApi::queue},       {"api/order", Method::Post, &PhoneApi::order},
         {"api/front", Method::Post, &PhoneApi::moveToFront}, {"api/remove", Method::Post, &PhoneApi::remove},
         {"api/scores", Method::Get, &PhoneApi::scores},     {"api/pitch", Method::GetOrPost, &PhoneApi::pitch},
+        {"api/cheer", Method::Post, &PhoneApi::cheer},
     };
     for (const Route &route : kRoutes) {
         if (rest != QLatin1String(route.path))
@@ -402,6 +404,19 @@ Reply PhoneApi::remove(const Request &request) {
     room_.removeFromQueue(*entry);
     room_.redrawFrontScreen();
     return json({{QStringLiteral("entry"), double(*entry)}});
+}
+
+Reply PhoneApi::cheer(const Request &request) {
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(request.body, &parseError);
+    const QJsonValue name = document.isObject() ? document.object().value(QStringLiteral("sound")) : QJsonValue();
+    const auto sound = playback::Atmosphere::sound_named(name.toString());
+    if (parseError.error != QJsonParseError::NoError || !name.isString() || !sound)
+        return error(kBadRequest, QStringLiteral("{\"sound\": \"applause\" | \"cheering\" | \"whistle\" | \"boos\"} expected"));
+    // As the keys F9-F12 do; the connection's rate limit bounds how often a phone can.
+    if (!room_.cheer(*sound))
+        return error(kServiceUnavailable, QStringLiteral("the room cannot play sounds"));
+    return json({{QStringLiteral("sound"), name.toString()}});
 }
 
 } // namespace phone

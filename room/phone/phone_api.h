@@ -15,6 +15,7 @@
 //                                           best of the night (catalogue/score_store.h)
 //   GET  api/pitch                          whether the pitch strip is on: {"on": true|false}
 //   POST api/pitch   {"on": true|false}     turns it on or off (as key P), answers the same
+//   POST api/cheer   {"sound": NAME}        play an atmosphere sound: applause, cheering, whistle, boos
 // Anything else under the token is 404; a wrong or old token is 403 and changes nothing (the
 // page's own addresses answer a short page in Chinese that asks for the new QR code, the API
 // its JSON error).
@@ -63,6 +64,7 @@ private:
     Reply remove(const Request &request);
     Reply scores(const Request &request);
     Reply pitch(const Request &request);
+    Reply cheer(const Request &request);
     Reply singerPicture(qint64 singerId);
 
     room::Room &room_;

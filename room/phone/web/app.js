@@ -392,6 +392,19 @@
 
   function scoresShown() { return $('tab-scores').classList.contains('active'); }
 
+  // --- atmosphere sounds: played in the room over whatever plays --------------------------------
+  for (const button of document.querySelectorAll('.cheers button')) {
+    button.addEventListener('click', async () => {
+      try {
+        await call('cheer', { sound: button.dataset.sound });
+        toast(button.dataset.name + '！');
+      } catch (error) {
+        if (error.status === 429) toast('操作太频繁，请稍候');
+        else if (error.status !== 403) toast('房间暂时不能播放音效');
+      }
+    });
+  }
+
   // --- tabs and start -----------------------------------------------------------------------
   for (const button of document.querySelectorAll('.tabs button')) {
     button.addEventListener('click', () => {

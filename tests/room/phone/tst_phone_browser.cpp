@@ -1,8 +1,11 @@
 // The room's phone page in a real browser: headless Chromium loads the page from the running
 // room, a guest types a title and taps its order button, and the room queues the song; the
-// queue's rows outlive the page's polls and 删除 can be taken back; every view fits 320 px.
+// queue's rows outlive the page's polls and 删除 can be taken back; the 气氛 buttons play their
+// sounds in the room; every view fits 320 px.
 
 #include "phone_client.h"
+
+#include "playback/atmosphere.h"
 
 #include <QImageReader>
 #include <QProcess>
@@ -89,6 +92,18 @@ private slots:
         p.fx.room->songScored(b, QStringLiteral("B"), {std::nullopt, {}, QStringLiteral("原唱开着，听到的是原唱歌手，不评分")});
         QCOMPARE(runBrowser(QStringLiteral("scores"), p.page()), QStringLiteral("scores — 96 best 96 完美 pitch 关"));
         QVERIFY(!p.fx.room->pitchStripOn());
+    }
+
+    void atmosphereButtonsPlayInTheRoom() {
+        if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty())
+            QSKIP("chromium is missing (Debian package chromium; tools/install-deps installs it)");
+        PhoneRoom p;
+        p.fx.addSong(QStringLiteral("A"));
+        p.start();
+        playback::Atmosphere atmosphere(playback::EngineOptions::Audio::Null, p.fx.folder());
+        p.fx.room->setAtmosphere(&atmosphere);
+        // The page shows each sound as played only when the room answered that it plays it.
+        QCOMPARE(runBrowser(QStringLiteral("cheer"), p.page()), QStringLiteral("cheered applause cheering whistle boos"));
     }
 
     void songOrderedByTappingInChromium() {
