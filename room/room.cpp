@@ -264,10 +264,10 @@ void Room::songBegan(qint64 songId, const QString &title, bool ordered) {
 
 void Room::songFinished(bool skipped) {
     const std::optional<singing::SongScore> verdict = live_singing_->songEnded(skipped);
+    if (!verdict)
+        return; // nothing was heard: the strip was never given this song
     if (pitch_strip_)
         pitch_strip_->setMelody(nullptr);
-    if (!verdict)
-        return;
     if (verdict->score)
         qCInfo(lcRoom).noquote() << QStringLiteral("sung \"%1\": score %2 %3").arg(sung_.title).arg(*verdict->score).arg(verdict->word);
     else

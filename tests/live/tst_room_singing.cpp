@@ -7,8 +7,15 @@
 
 #include "../room/room_fixture.h"
 
+#include "catalogue/melody_store.h"
+#include "catalogue/score_store.h"
 #include "playback/live_singing.h"
+#include "playback/song_versions.h"
 #include "room/key_codes.h"
+#include "room/pitch_strip.h"
+#include "room/score_banner.h"
+#include "singing/pitch_tracker.h"
+#include "singing/voice_difference.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -88,6 +95,41 @@ private slots:
             QVERIFY2(!verdict.score && verdict.reason.contains(reason), qPrintable(verdict.reason));
             QVERIFY2(lines.first().contains(verdict.reason), qPrintable(lines.first()));
         }
+    }
+
+    // The whole path as a room meets it: the melody songadmin prepared into the catalogue is
+    // found by the room itself, the strip draws it while the guest sings, and the score shows
+    // over the screen and is kept for the phone page.
+    void aPreparedSongIsScoredShownAndKept() {
+        qputenv("SONGBOOTH_MICROPHONE", ("file:" + singingmedia::path(QStringLiteral("mic_in_tune.wav"))).toUtf8());
+        RoomFixture fx;
+        fx.settings.channel_mode = QStringLiteral("1");
+        QVERIFY(QFile::link(singingmedia::path(QStringLiteral("song.dat")), QDir(fx.dataFolder).filePath("practice.dat")));
+        RoomFixture::SongRecord record;
+        record.name = QStringLiteral("练习曲");
+        record.file = QStringLiteral("practice.dat");
+        const qint64 song = fx.addSong(record);
+        const playback::SongVersions versions = playback::decode_song_versions(
+            singingmedia::path(QStringLiteral("song.dat")), 0, 1, singing::PitchTracker::kRate);
+        QVERIFY2(versions.outcome == playback::SongVersions::Outcome::Decoded, qPrintable(versions.error));
+        const singing::VoiceDifference voice = singing::findVoice(versions.vocal, versions.accompaniment);
+        QVERIFY2(voice.scorable(), qPrintable(voice.reason()));
+        catalogue::MelodyStore(*fx.db).recordMelody(song, record.file, voice.melody.toBlob());
+
+        fx.start();
+        QSignalSpy heard(&fx.room->liveSinging(), &playback::LiveSinging::heard);
+        fx.room->orderSong(song);
+        QVERIFY(heard.wait(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(fx.room->pitchStrip()->wanted(), 10000);
+        room::ScoreBanner *banner = fx.room->scoreBanner();
+        QTRY_VERIFY_WITH_TIMEOUT(banner->isShowing(), 60000);
+        QVERIFY2(banner->scoreText().toInt() >= 90, qPrintable(banner->scoreText()));
+        QCOMPARE(banner->titleText(), QStringLiteral("练习曲"));
+        QVERIFY(!fx.room->pitchStrip()->wanted()); // the song is over: no melody left to draw
+        const auto kept = fx.room->scores().groupScores(fx.room->catalogue().room());
+        QCOMPARE(kept.size(), size_t(1));
+        QCOMPARE(kept.front().song_id, song);
+        QCOMPARE(kept.front().score, std::optional<int>(banner->scoreText().toInt()));
     }
 
     void aMicrophoneThatCannotOpenIsOneLogLineAndTheSongPlays() {
