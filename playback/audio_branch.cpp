@@ -83,9 +83,9 @@ bool AudioBranch::build_chain() {
 }
 
 // The copy of the sound as played for the live singing: a tee after the volume, and a
-// branch that brings the copy to PlayedSound's format. No queue: the copy is taken on the
-// streaming thread as the sound goes to the output, and its sink neither waits for the clock
-// nor holds the song's start.
+// branch that brings the copy to PlayedSound's format (its sink asks for it). No queue: the
+// copy is taken on the streaming thread as the sound goes to the output, and its sink neither
+// waits for the clock nor holds the song's start.
 AudioBranch::PlayedBranch AudioBranch::make_played_branch() {
     PlayedBranch branch;
     if (!played_)
@@ -94,25 +94,21 @@ AudioBranch::PlayedBranch AudioBranch::make_played_branch() {
     ElementHandle tee = make_element("tee", "played-copy");
     ElementHandle convert = make_element("audioconvert");
     ElementHandle resample = make_element("audioresample");
-    ElementHandle format = make_element("capsfilter");
     ElementHandle sink = make_timed_float_sound_sink(
         "played-sound", false,
         [played = played_](const float *samples, long frames, int channels, int, double streamSeconds) {
             if (channels == 1 && streamSeconds >= 0)
                 played->push(samples, frames, streamSeconds);
-        });
-    if (!tee || !convert || !resample || !format || !sink) {
+        },
+        {PlayedSound::kRate, 1});
+    if (!tee || !convert || !resample || !sink) {
         qCWarning(lcPlayback) << "Cannot copy the played sound for the microphone: an element is missing";
         return branch;
     }
-    CapsHandle caps(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "F32LE", "rate", G_TYPE_INT,
-                                        PlayedSound::kRate, "channels", G_TYPE_INT, 1, nullptr));
-    g_object_set(format.get(), "caps", caps.get(), nullptr);
     g_object_set(sink.get(), "async", FALSE, nullptr);
     branch.tee = std::move(tee);
     branch.elements.push_back(std::move(convert));
     branch.elements.push_back(std::move(resample));
-    branch.elements.push_back(std::move(format));
     branch.elements.push_back(std::move(sink));
     return branch;
 }

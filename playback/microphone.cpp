@@ -18,12 +18,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kJitter = 0.02; // seconds
 
-CapsHandle mono_caps() {
-    return CapsHandle(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "F32LE", "rate", G_TYPE_INT,
-                                          Microphone::kRate, "channels", G_TYPE_INT, 1, "layout", G_TYPE_STRING,
-                                          "interleaved", nullptr));
-}
-
 // `source` ! audioconvert ! audioresample ! mono F32 at kRate ! appsink, in a pipeline of its own.
 // An empty handle, with `problem` set, when an element is missing or does not link.
 ElementHandle make_capture(ElementHandle source, TimedFloatSoundReceiver receiver, bool dynamicSource,
@@ -31,18 +25,16 @@ ElementHandle make_capture(ElementHandle source, TimedFloatSoundReceiver receive
     ElementHandle pipeline(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("microphone"))));
     ElementHandle convert = make_element("audioconvert");
     ElementHandle resample = make_element("audioresample");
-    ElementHandle format = make_element("capsfilter");
-    ElementHandle sink = make_timed_float_sound_sink("heard", false, std::move(receiver));
-    if (!source || !convert || !resample || !format || !sink) {
+    // The sink asks the converters for mono at kRate.
+    ElementHandle sink = make_timed_float_sound_sink("heard", false, std::move(receiver), {Microphone::kRate, 1});
+    if (!source || !convert || !resample || !sink) {
         *problem = QStringLiteral("a GStreamer element is missing (pulsesrc, decodebin, audioconvert, audioresample, "
                                   "appsink)");
         return {};
     }
-    g_object_set(format.get(), "caps", mono_caps().get(), nullptr);
-    gst_bin_add_many(GST_BIN(pipeline.get()), source.get(), convert.get(), resample.get(), format.get(), sink.get(),
-                     nullptr);
+    gst_bin_add_many(GST_BIN(pipeline.get()), source.get(), convert.get(), resample.get(), sink.get(), nullptr);
     const bool linked = (dynamicSource || gst_element_link(source.get(), convert.get()))
-                        && gst_element_link_many(convert.get(), resample.get(), format.get(), sink.get(), nullptr);
+                        && gst_element_link_many(convert.get(), resample.get(), sink.get(), nullptr);
     if (!linked) {
         *problem = QStringLiteral("its sound chain does not link");
         return {};
